@@ -1,0 +1,117 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace host {
+
+// Shared between an engine object and every weak reference to it. `destroyed`
+// turns true the moment destruction is asked for; `freed` once the memory is gone.
+struct LifeState {
+    bool destroyed = false;
+    bool freed = false;
+};
+
+// Base of every engine object: scene objects, components and assets. Engine
+// objects can be destroyed while others still refer to them, so whoever does
+// not own one holds a Ref<T> and asks it whether the object is still alive.
+class Object {
+public:
+    Object();
+    explicit Object(std::string name);
+    virtual ~Object();
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+
+    const std::string& name() const { return name_; }
+    void setName(std::string name) { name_ = std::move(name); }
+    std::int32_t instanceId() const { return instanceId_; }
+    bool isDestroyed() const { return life_->destroyed; }
+    const std::shared_ptr<LifeState>& lifeState() const { return life_; }
+
+    // Marks the object destroyed now and tears it down at the end of the frame.
+    static void Destroy(Object* object);
+    // Marks the object destroyed now and tears it down after `delaySeconds` of game time.
+    static void Destroy(Object* object, float delaySeconds);
+    // Tears the object down at once.
+    static void DestroyImmediate(Object* object);
+
+protected:
+    // Sets the destroyed flags (for scene objects: the whole subtree).
+    virtual void MarkDestroyed();
+    // Runs the teardown callbacks and frees the object where it has an owner
+    // inside the engine. Plain assets only release what they hold.
+    virtual void Teardown();
+
+private:
+    friend class Engine;
+    std::string name_;
+    std::int32_t instanceId_;
+    std::shared_ptr<LifeState> life_;
+};
+
+// A weak reference to an engine object.
+template <class T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(T* object) : object_(object), life_(object ? object->lifeState() : nullptr) {}
+    template <class U>
+        requires std::is_convertible_v<U*, T*>
+    Ref(const Ref<U>& other) : object_(other.raw()), life_(other.life()) {}
+
+    bool alive() const { return life_ && !life_->destroyed; }
+    explicit operator bool() const { return alive(); }
+    // The object while it is alive, otherwise null.
+    T* get() const { return alive() ? object_ : nullptr; }
+    T* operator->() const { return get(); }
+    T& operator*() const { return *get(); }
+    // The object while its memory exists, even when already marked destroyed.
+    T* raw() const { return life_ && !life_->freed ? object_ : nullptr; }
+    const std::shared_ptr<LifeState>& life() const { return life_; }
+    bool empty() const { return life_ == nullptr; }
+    void reset() {
+        object_ = nullptr;
+        life_.reset();
+    }
+    // Identity comparison; a reference to a destroyed object still equals itself.
+    bool Is(const Object* other) const { return life_ && other && life_ == other->lifeState(); }
+    template <class U>
+    bool operator==(const Ref<U>& o) const {
+        return life_ == o.life();
+    }
+
+private:
+    T* object_ = nullptr;
+    std::shared_ptr<LifeState> life_;
+};
+
+// Whoever owns a registration: an engine object (the registration dies with it)
+// or any other object, which never dies.
+class Owner {
+public:
+    Owner() = default;
+    static Owner Of(const Object* object) {
+        Owner o;
+        o.identity_ = object;
+        o.life_ = object ? object->lifeState() : nullptr;
+        return o;
+    }
+    static Owner Plain(const void* identity) {
+        Owner o;
+        o.identity_ = identity;
+        return o;
+    }
+    bool alive() const { return !life_ || !life_->destroyed; }
+    bool isEngineObject() const { return life_ != nullptr; }
+    const void* identity() const { return identity_; }
+    bool operator==(const Owner& o) const { return identity_ == o.identity_; }
+
+private:
+    const void* identity_ = nullptr;
+    std::shared_ptr<LifeState> life_;
+};
+
+}  // namespace host

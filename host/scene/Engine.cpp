@@ -1,0 +1,210 @@
+#include "host/scene/Engine.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "host/log/Log.h"
+#include "host/scene/Component.h"
+#include "host/scene/SceneObject.h"
+
+namespace host {
+namespace {
+Engine* gCurrent = nullptr;
+
+template <class F>
+void Guarded(F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        Log::Exception(e);
+    } catch (...) {
+        Log::Exception(std::current_exception());
+    }
+}
+}  // namespace
+
+Engine::Engine(std::unique_ptr<Clock> clock) : clock_(std::move(clock)), scenes_(std::make_unique<SceneManager>()) {
+    previous_ = gCurrent;
+    gCurrent = this;
+    time_.startClock = clock_->Now();
+    time_.lastFrameClock = time_.startClock;
+}
+
+Engine::~Engine() {
+    shuttingDown_ = true;
+    scenes_->UnloadAll();
+    destroyQueue_.clear();
+    for (auto it = serviceOrder_.rbegin(); it != serviceOrder_.rend(); ++it) services_.erase(*it);
+    hooks_.clear();
+    scenes_.reset();
+    gCurrent = previous_;
+}
+
+Engine& Engine::Current() {
+    if (!gCurrent) throw InvalidOperationError("no engine is running");
+    return *gCurrent;
+}
+
+Engine* Engine::TryCurrent() { return gCurrent; }
+
+Engine::HookId Engine::AddFrameHook(FramePhase phase, std::function<void()> hook) {
+    HookId id = nextHook_++;
+    hooks_.push_back({id, phase, std::move(hook)});
+    return id;
+}
+
+void Engine::RemoveFrameHook(HookId id) {
+    for (auto& h : hooks_)
+        if (h.id == id) h.fn = nullptr;
+}
+
+void Engine::RunHooks(FramePhase phase) {
+    // Hooks added while running start with the next frame.
+    std::size_t count = hooks_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (hooks_[i].phase != phase || !hooks_[i].fn) continue;
+        auto fn = hooks_[i].fn;  // the hook may remove itself
+        Guarded(fn);
+    }
+}
+
+void Engine::OnComponentLive(Component& c) {
+    c.updateSlot_ = static_cast<int>(live_.size());
+    live_.push_back(&c);
+    ++liveCount_;
+}
+
+void Engine::OnComponentDead(Component& c) {
+    if (c.updateSlot_ >= 0 && static_cast<std::size_t>(c.updateSlot_) < live_.size() &&
+        live_[static_cast<std::size_t>(c.updateSlot_)] == &c) {
+        live_[static_cast<std::size_t>(c.updateSlot_)] = nullptr;
+        --liveCount_;
+        liveHoles_ = true;
+    }
+    c.updateSlot_ = -1;
+    if (c.startQueued_) {
+        std::replace(startQueue_.begin(), startQueue_.end(), &c, static_cast<Component*>(nullptr));
+        c.startQueued_ = false;
+    }
+}
+
+void Engine::QueueStart(Component& c) {
+    if (c.startQueued_) return;
+    c.startQueued_ = true;
+    startQueue_.push_back(&c);
+}
+
+void Engine::QueueDestroy(Object& o, double atGameTime) {
+    destroyQueue_.push_back({o.lifeState(), &o, atGameTime});
+}
+
+void Engine::CancelQueuedDestroy(const Object& o) {
+    std::erase_if(destroyQueue_, [&](const PendingDestroy& d) { return d.life == o.lifeState(); });
+}
+
+void Engine::UpdateTime() {
+    double now = clock_->Now();
+    double unscaled = std::max(0.0, now - time_.lastFrameClock);
+    time_.lastFrameClock = now;
+    time_.unscaledDeltaTime = unscaled;
+    time_.unscaledTime += unscaled;
+    time_.deltaTime = std::min(unscaled, time_.maximumDeltaTime) * time_.timeScale;
+    time_.time += time_.deltaTime;
+    time_.realtime = now - time_.startClock;
+    ++time_.frameCount;
+}
+
+void Engine::RunStarts() {
+    // Components enabled by a Start call start in the same pass.
+    for (int round = 0; round < 64 && !startQueue_.empty(); ++round) {
+        std::vector<Component*> batch;
+        batch.swap(startQueue_);
+        for (Component* c : batch) {
+            if (!c) continue;
+            c->startQueued_ = false;
+            if (!c->live_ || c->started_ || c->isDestroyed()) continue;
+            c->started_ = true;
+            Guarded([c] { ComponentAccess::Start(*c); });
+        }
+    }
+}
+
+void Engine::ForEachLive(void (*call)(Component&)) {
+    // Components that go live during the walk are first called next frame.
+    std::size_t count = live_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = live_[i];
+        if (!c || !c->started_ || c->isDestroyed()) continue;
+        Guarded([c, call] { call(*c); });
+    }
+}
+
+void Engine::RunFixedSteps() {
+    while (time_.fixedTime + time_.fixedDeltaTime <= time_.time + 1e-9) {
+        time_.fixedTime += time_.fixedDeltaTime;
+        time_.inFixedStep = true;
+        ForEachLive(&ComponentAccess::FixedUpdate);
+        time_.inFixedStep = false;
+    }
+}
+
+void Engine::Compact() {
+    if (!liveHoles_) return;
+    std::size_t out = 0;
+    for (Component* c : live_) {
+        if (!c) continue;
+        c->updateSlot_ = static_cast<int>(out);
+        live_[out++] = c;
+    }
+    live_.resize(out);
+    liveHoles_ = false;
+    std::erase_if(hooks_, [](const Hook& h) { return !h.fn; });
+}
+
+void Engine::ProcessDestroys(bool all) {
+    if (destroyQueue_.empty()) return;
+    std::vector<PendingDestroy> due;
+    std::erase_if(destroyQueue_, [&](PendingDestroy& d) {
+        if (!all && d.at > time_.time + 1e-9) return false;
+        due.push_back(std::move(d));
+        return true;
+    });
+    for (auto& d : due) {
+        if (d.life->freed) continue;
+        Object* o = d.object;
+        Guarded([o] { Object::DestroyImmediate(o); });
+    }
+}
+
+void Engine::RunFrame() {
+    insideFrame_ = true;
+    UpdateTime();
+    Guarded([this] { scenes_->ProcessPendingLoads(); });
+    input_.BeginFrame();
+    RunHooks(FramePhase::EarlyUpdate);
+    RunStarts();
+    RunFixedSteps();
+    RunStarts();
+    ForEachLive(&ComponentAccess::Update);
+    RunHooks(FramePhase::Update);
+    ForEachLive(&ComponentAccess::LateUpdate);
+    RunHooks(FramePhase::LateUpdate);
+    RunHooks(FramePhase::Render);
+    RunHooks(FramePhase::EndOfFrame);
+    ProcessDestroys(false);
+    Compact();
+    insideFrame_ = false;
+}
+
+int Engine::Run(int maxFrames) {
+    int frames = 0;
+    while (!quit_ && (maxFrames < 0 || frames < maxFrames)) {
+        double frameStart = clock_->Now();
+        RunFrame();
+        ++frames;
+        if (!uncapped && targetFrameRate > 0) clock_->SleepUntil(frameStart + 1.0 / targetFrameRate);
+    }
+    return frames;
+}
+
+}  // namespace host

@@ -1,0 +1,135 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "host/input/Input.h"
+#include "host/object/Object.h"
+#include "host/scene/SceneManager.h"
+#include "host/time/Clock.h"
+#include "host/time/Time.h"
+
+namespace host {
+
+class Component;
+class Object;
+
+// Points in the frame where other host modules run their own work.
+enum class FramePhase {
+    EarlyUpdate,  // after time and input, before fixed steps (network pumping)
+    Update,       // after component updates: tasks and routines resume here
+    LateUpdate,   // after component late updates
+    Render,       // cameras and render passes
+    EndOfFrame,   // after rendering: end-of-frame waits
+};
+
+// A module-owned object that lives as long as the engine (task scheduler,
+// routine runner, HTTP client...). Destroyed after the scenes are torn down.
+class EngineService {
+public:
+    virtual ~EngineService() = default;
+};
+
+// The frame loop and everything it owns: clock, time, input, scenes, the live
+// component lists and deferred destruction. One engine runs at a time; the
+// static facades (Time, Input, SceneManager::Current...) read the current one.
+class Engine {
+public:
+    explicit Engine(std::unique_ptr<Clock> clock = std::make_unique<RealClock>());
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine& Current();
+    static Engine* TryCurrent();
+
+    Clock& clock() { return *clock_; }
+    TimeState& time() { return time_; }
+    InputState& input() { return input_; }
+    SceneManager& scenes() { return *scenes_; }
+
+    // Runs one frame: time, pending scene load, input, early hooks, starts,
+    // fixed steps, updates, update hooks, late updates, late hooks, render,
+    // end-of-frame hooks, deferred destruction.
+    void RunFrame();
+    // Runs frames until quit is requested or `maxFrames` ran (negative: no limit).
+    // Paces to the target frame rate on a real clock unless uncapped.
+    int Run(int maxFrames = -1);
+    void RequestQuit() { quit_ = true; }
+    bool quitRequested() const { return quit_; }
+    bool uncapped = false;
+    // Frames per second the pacing aims at; 0 or less runs as fast as possible.
+    int targetFrameRate = 60;
+    bool insideFrame() const { return insideFrame_; }
+
+    using HookId = std::uint64_t;
+    HookId AddFrameHook(FramePhase phase, std::function<void()> hook);
+    void RemoveFrameHook(HookId id);
+
+    // A service of type T, created on first use.
+    template <class T>
+    T& Service() {
+        auto key = std::type_index(typeid(T));
+        auto it = services_.find(key);
+        if (it == services_.end()) {
+            auto created = std::make_unique<T>(*this);
+            T* raw = created.get();
+            services_.emplace(key, std::move(created));
+            serviceOrder_.push_back(key);
+            return *raw;
+        }
+        return static_cast<T&>(*it->second);
+    }
+
+    // Component bookkeeping, called by Component and SceneObject.
+    void OnComponentLive(Component& c);
+    void OnComponentDead(Component& c);
+    void QueueStart(Component& c);
+    void QueueDestroy(Object& o, double atGameTime);
+    void CancelQueuedDestroy(const Object& o);
+    std::size_t liveComponentCount() const { return liveCount_; }
+
+private:
+    void UpdateTime();
+    void RunStarts();
+    void RunFixedSteps();
+    void ForEachLive(void (*call)(Component&));
+    void Compact();
+    void RunHooks(FramePhase phase);
+    void ProcessDestroys(bool all);
+
+    struct Hook {
+        HookId id;
+        FramePhase phase;
+        std::function<void()> fn;
+    };
+    struct PendingDestroy {
+        std::shared_ptr<LifeState> life;
+        Object* object;
+        double at;
+    };
+
+    std::unique_ptr<Clock> clock_;
+    TimeState time_;
+    InputState input_;
+    std::unique_ptr<SceneManager> scenes_;
+    std::vector<Component*> live_;
+    std::size_t liveCount_ = 0;
+    bool liveHoles_ = false;
+    std::vector<Component*> startQueue_;
+    std::vector<PendingDestroy> destroyQueue_;
+    std::vector<Hook> hooks_;
+    HookId nextHook_ = 1;
+    std::unordered_map<std::type_index, std::unique_ptr<EngineService>> services_;
+    std::vector<std::type_index> serviceOrder_;
+    Engine* previous_ = nullptr;
+    bool quit_ = false;
+    bool insideFrame_ = false;
+    bool shuttingDown_ = false;
+};
+
+}  // namespace host

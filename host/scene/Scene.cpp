@@ -1,0 +1,18 @@
+#include "host/scene/Scene.h"
+
+#include "host/scene/SceneObject.h"
+
+namespace host {
+
+Scene::Scene(std::string name, int buildIndex) : name_(std::move(name)), buildIndex_(buildIndex) {}
+
+Scene::~Scene() = default;
+
+std::vector<SceneObject*> Scene::GetRootGameObjects() const {
+    std::vector<SceneObject*> out;
+    out.reserve(roots_.size());
+    for (auto& r : roots_) out.push_back(r.get());
+    return out;
+}
+
+}  // namespace host

@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/scene/Component.h"
+#include "host/scene/SceneObject.h"
+#include "support/EngineFixture.h"
+
+namespace host {
+namespace {
+
+std::vector<std::string> calls;
+
+class Recorder : public Component {
+public:
+    explicit Recorder(std::string tag = "R") : tag_(std::move(tag)) {}
+    int updates = 0;
+
+protected:
+    void Awake() override { calls.push_back(tag_ + ".Awake"); }
+    void OnEnable() override { calls.push_back(tag_ + ".OnEnable"); }
+    void Start() override { calls.push_back(tag_ + ".Start"); }
+    void FixedUpdate() override { calls.push_back(tag_ + ".FixedUpdate"); }
+    void Update() override {
+        ++updates;
+        calls.push_back(tag_ + ".Update");
+    }
+    void LateUpdate() override { calls.push_back(tag_ + ".LateUpdate"); }
+    void OnDisable() override { calls.push_back(tag_ + ".OnDisable"); }
+    void OnDestroy() override { calls.push_back(tag_ + ".OnDestroy"); }
+
+private:
+    std::string tag_;
+};
+
+class LifecycleTest : public test::EngineFixture {
+protected:
+    LifecycleTest() { calls.clear(); }
+};
+
+TEST_F(LifecycleTest, HooksRunInEngineOrderAcrossFrames) {
+    auto* go = SceneObject::Create("A");
+    go->AddComponent<Recorder>();
+    EXPECT_EQ(calls, (std::vector<std::string>{"R.Awake", "R.OnEnable"}));
+    calls.clear();
+
+    Step(1, 0.02);  // exactly one fixed step
+    EXPECT_EQ(calls, (std::vector<std::string>{"R.Start", "R.FixedUpdate", "R.Update", "R.LateUpdate"}));
+    calls.clear();
+
+    Step(1, 0.001);  // no fixed step this frame, and Start never runs twice
+    EXPECT_EQ(calls, (std::vector<std::string>{"R.Update", "R.LateUpdate"}));
+    calls.clear();
+
+    Object::Destroy(go);
+    EXPECT_TRUE(go->isDestroyed());
+    EXPECT_TRUE(calls.empty()) << "teardown waits for the end of the frame";
+    Step();
+    EXPECT_EQ(calls, (std::vector<std::string>{"R.OnDisable", "R.OnDestroy"}));
+}
+
+TEST_F(LifecycleTest, InactiveObjectDefersAwakeUntilActivated) {
+    auto* parent = SceneObject::Create("P");
+    parent->SetActive(false);
+    auto* child = SceneObject::Create("C", &parent->transform());
+    auto* r = child->AddComponent<Recorder>();
+    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(child->activeSelf());
+    EXPECT_FALSE(child->activeInHierarchy());
+    EXPECT_FALSE(r->isActiveAndEnabled());
+
+    parent->SetActive(true);
+    EXPECT_EQ(calls, (std::vector<std::string>{"R.Awake", "R.OnEnable"}));
+    calls.clear();
+    parent->SetActive(false);
+    EXPECT_EQ(calls, (std::vector<std::string>{"R.OnDisable"}));
+    calls.clear();
+    Step(1, 0.001);
+    EXPECT_TRUE(calls.empty()) << "inactive components get no updates";
+    parent->SetActive(true);
+    Step(1, 0.001);
+    EXPECT_EQ(calls, (std::vector<std::string>{"R.OnEnable", "R.Start", "R.Update", "R.LateUpdate"}));
+}
+
+TEST_F(LifecycleTest, DisabledComponentIsAwakeButNotEnabled) {
+    auto* go = SceneObject::Create("A");
+    go->SetActive(false);
+    auto* r = go->AddComponent<Recorder>();
+    r->setEnabled(false);
+    go->SetActive(true);
+    EXPECT_EQ(calls, (std::vector<std::string>{"R.Awake"}));
+    Step();
+    EXPECT_EQ(r->updates, 0);
+    r->setEnabled(true);
+    Step();
+    EXPECT_EQ(r->updates, 1);
+}
+
+TEST_F(LifecycleTest, ActivationPropagatesDownTheHierarchyOnly) {
+    auto* a = SceneObject::Create("A");
+    auto* b = SceneObject::Create("B", &a->transform());
+    auto* c = SceneObject::Create("C", &b->transform());
+    b->AddComponent<Recorder>("B");
+    c->AddComponent<Recorder>("C");
+    c->SetActive(false);
+    calls.clear();
+
+    a->SetActive(false);
+    EXPECT_EQ(calls, (std::vector<std::string>{"B.OnDisable"}));
+    calls.clear();
+    a->SetActive(true);
+    EXPECT_EQ(calls, (std::vector<std::string>{"B.OnEnable"}));
+    EXPECT_FALSE(c->activeInHierarchy()) << "a child's own flag still holds it inactive";
+}
+
+TEST_F(LifecycleTest, ComponentAddedDuringUpdateStartsNextFrame) {
+    struct Spawner : Component {
+        bool spawned = false;
+        void Update() override {
+            if (spawned) return;
+            spawned = true;
+            sceneObject().AddComponent<Recorder>("N");
+        }
+    };
+    auto* go = SceneObject::Create("A");
+    go->AddComponent<Spawner>();
+    Step(1, 0.001);
+    EXPECT_EQ(calls, (std::vector<std::string>{"N.Awake", "N.OnEnable"}));
+    calls.clear();
+    Step(1, 0.001);
+    EXPECT_EQ(calls, (std::vector<std::string>{"N.Start", "N.Update", "N.LateUpdate"}));
+}
+
+TEST_F(LifecycleTest, ExceptionInUpdateIsLoggedAndOthersStillRun) {
+    struct Thrower : Component {
+        void Update() override { throw std::runtime_error("boom in update"); }
+    };
+    auto* go = SceneObject::Create("A");
+    go->AddComponent<Thrower>();
+    auto* r = go->AddComponent<Recorder>();
+    Step();
+    EXPECT_EQ(r->updates, 1);
+    EXPECT_TRUE(log().Contains(LogLevel::Error, "boom in update"));
+}
+
+}  // namespace
+}  // namespace host

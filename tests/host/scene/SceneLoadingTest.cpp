@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include "host/scene/Component.h"
+#include "host/scene/SceneManager.h"
+#include "host/scene/SceneObject.h"
+#include "support/EngineFixture.h"
+
+namespace host {
+namespace {
+
+struct Marker : Component {
+    static inline int awakes = 0;
+    static inline int destroys = 0;
+    void Awake() override { ++awakes; }
+    void OnDestroy() override { ++destroys; }
+};
+
+class SceneLoadingTest : public test::EngineFixture {
+protected:
+    SceneLoadingTest() {
+        Marker::awakes = Marker::destroys = 0;
+        auto& scenes = engine().scenes();
+        scenes.RegisterBuiltIn("Boot", [](Scene&) { SceneObject::Create("BootRoot")->AddComponent<Marker>(); });
+        scenes.RegisterBuiltIn("Main", [](Scene&) { SceneObject::Create("MainRoot")->AddComponent<Marker>(); });
+    }
+    SceneManager& scenes() { return engine().scenes(); }
+};
+
+TEST_F(SceneLoadingTest, SynchronousLoadReplacesTheActiveSceneNextFrame) {
+    EXPECT_EQ(scenes().BuildIndexOf("Main"), 1);
+    ASSERT_TRUE(scenes().LoadScene("Boot"));
+    EXPECT_EQ(SceneObject::Find("BootRoot"), nullptr);
+    Step();
+    EXPECT_EQ(scenes().activeScene().name(), "Boot");
+    EXPECT_EQ(scenes().activeScene().buildIndex(), 0);
+    EXPECT_NE(SceneObject::Find("BootRoot"), nullptr);
+
+    ASSERT_TRUE(scenes().LoadScene(1));
+    Step();
+    EXPECT_EQ(scenes().activeScene().name(), "Main");
+    EXPECT_EQ(SceneObject::Find("BootRoot"), nullptr);
+    EXPECT_EQ(Marker::destroys, 1);
+}
+
+TEST_F(SceneLoadingTest, UnknownSceneIsRefusedWithAnError) {
+    EXPECT_FALSE(scenes().LoadScene("Nowhere"));
+    EXPECT_FALSE(scenes().LoadScene(7));
+    EXPECT_EQ(scenes().LoadSceneAsync("Nowhere"), nullptr);
+    EXPECT_TRUE(log().Contains(LogLevel::Error, "Nowhere"));
+}
+
+TEST_F(SceneLoadingTest, AsyncLoadHoldsAtNinetyPercentUntilActivationIsAllowed) {
+    auto op = scenes().LoadSceneAsync("Main");
+    ASSERT_NE(op, nullptr);
+    op->allowSceneActivation = false;
+    bool completed = false;
+    op->OnCompleted([&](AsyncOperation&) { completed = true; });
+    Step(5);
+    EXPECT_FLOAT_EQ(op->progress(), 0.9f);
+    EXPECT_FALSE(op->isDone());
+    EXPECT_EQ(Marker::awakes, 0);
+
+    op->allowSceneActivation = true;
+    Step();
+    EXPECT_TRUE(op->isDone());
+    EXPECT_TRUE(completed);
+    EXPECT_FLOAT_EQ(op->progress(), 1.0f);
+    EXPECT_EQ(scenes().activeScene().name(), "Main");
+    EXPECT_EQ(Marker::awakes, 1);
+}
+
+TEST_F(SceneLoadingTest, PersistentObjectsSurviveSceneChanges) {
+    scenes().LoadScene("Boot");
+    Step();
+    auto* keeper = SceneObject::Create("Keeper");
+    auto* child = SceneObject::Create("KeeperChild", &keeper->transform());
+    child->AddComponent<Marker>();
+    SceneObject::DontDestroyOnLoad(child);  // moves the whole root
+    EXPECT_EQ(keeper->scene(), &scenes().persistentScene());
+    EXPECT_EQ(child->scene(), &scenes().persistentScene());
+
+    scenes().LoadScene("Main");
+    Step();
+    EXPECT_EQ(SceneObject::Find("Keeper/KeeperChild"), child);
+    EXPECT_EQ(SceneObject::Find("BootRoot"), nullptr);
+    EXPECT_EQ(Marker::destroys, 1) << "only the boot scene's marker died";
+}
+
+}  // namespace
+}  // namespace host

@@ -48,7 +48,10 @@ CancellationToken Component::destroyCancellationToken() {
     return destroyed_->token();
 }
 
-void Component::MarkDestroyed() { Object::MarkDestroyed(); }
+void Component::MarkDestroyed() {
+    Object::MarkDestroyed();
+    dead_ = true;
+}
 
 void Component::Teardown() {
     RunTeardownHooks();

@@ -68,6 +68,7 @@ private:
     bool live_ = false;         // between OnEnable and OnDisable
     bool startQueued_ = false;  // waiting in the engine's start list
     bool tornDown_ = false;
+    bool dead_ = false;  // mirrors the destroyed flag where the frame loop reads it hot
     int updateSlot_ = -1;       // index in the engine's live list
     std::unique_ptr<CancellationSource> destroyed_;
 };

@@ -134,7 +134,7 @@ void Engine::ForEachLive(void (*call)(Component&)) {
     std::size_t count = live_.size();
     for (std::size_t i = 0; i < count; ++i) {
         Component* c = live_[i];
-        if (!c || !c->started_ || c->isDestroyed()) continue;
+        if (!c || !c->started_ || c->dead_) continue;
         Guarded([c, call] { call(*c); });
     }
 }

@@ -1,0 +1,89 @@
+// Frame-loop overhead: one frame of 10,000 components with an Update hook,
+// against the lower bound of a plain loop making the same virtual calls.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "host/log/Log.h"
+#include "host/scene/Component.h"
+#include "host/scene/Engine.h"
+#include "host/scene/SceneObject.h"
+
+namespace {
+
+constexpr int kComponents = 10000;
+int gSink = 0;
+
+struct Ticker : host::Component {
+    int n = 0;
+    void Update() override { gSink += ++n; }
+};
+
+struct PlainBase {
+    virtual ~PlainBase() = default;
+    virtual void Update() = 0;
+};
+struct PlainTicker final : PlainBase {
+    int n = 0;
+    void Update() override { gSink += ++n; }
+};
+
+double gEngineNs = 0;
+double gPlainNs = 0;
+
+void BM_EngineFrame(benchmark::State& state) {
+    host::Log::SetConsoleEnabled(false);
+    auto clockOwner = std::make_unique<host::ManualClock>();
+    auto* clock = clockOwner.get();
+    host::Engine engine(std::move(clockOwner));
+    engine.uncapped = true;
+    for (int i = 0; i < kComponents / 10; ++i) {
+        auto* go = host::SceneObject::Create("T");
+        for (int k = 0; k < 10; ++k) go->AddComponent<Ticker>();
+    }
+    clock->Advance(0.001);
+    engine.RunFrame();  // starts
+    for (auto _ : state) {
+        clock->Advance(0.001);
+        engine.RunFrame();
+    }
+    state.SetItemsProcessed(state.iterations() * kComponents);
+    gEngineNs = 0;
+}
+BENCHMARK(BM_EngineFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_PlainVirtualLoop(benchmark::State& state) {
+    std::vector<std::unique_ptr<PlainBase>> items;
+    for (int i = 0; i < kComponents; ++i) items.push_back(std::make_unique<PlainTicker>());
+    for (auto _ : state) {
+        for (auto& item : items) item->Update();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kComponents);
+}
+BENCHMARK(BM_PlainVirtualLoop)->Unit(benchmark::kMicrosecond);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (auto& r : runs) {
+            if (r.benchmark_name() == "BM_EngineFrame") gEngineNs = r.GetAdjustedRealTime();
+            if (r.benchmark_name() == "BM_PlainVirtualLoop") gPlainNs = r.GetAdjustedRealTime();
+        }
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (gEngineNs > 0 && gPlainNs > 0)
+        std::printf("frame loop (10000 components) / plain virtual loop = %.2f\n", gEngineNs / gPlainNs);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "host/scene/SceneManager.h"
+
+namespace player {
+
+// Registers the scenes that ship inside the player.
+void RegisterBuiltInScenes(host::SceneManager& scenes);
+
+}  // namespace player

@@ -68,19 +68,24 @@ std::string FormatIso8601Local(SystemTime time) {
     const long offsetMinutes = parts.fields.tm_gmtoff / 60;
     const long absoluteMinutes = offsetMinutes < 0 ? -offsetMinutes : offsetMinutes;
     std::array<char, 24> buffer{};
-    const int length = std::snprintf(buffer.data(), buffer.size(), ".%07lld%c%02ld:%02ld",
-                                     static_cast<long long>(parts.ticks),
-                                     offsetMinutes < 0 ? '-' : '+', absoluteMinutes / 60,
-                                     absoluteMinutes % 60);
+    const int length = std::snprintf(
+        buffer.data(), buffer.size(), ".%07lld%c%02ld:%02ld", static_cast<long long>(parts.ticks),
+        offsetMinutes < 0 ? '-' : '+', absoluteMinutes / 60, absoluteMinutes % 60);
     out.append(buffer.data(), static_cast<std::size_t>(length));
     return out;
 }
 
-std::string NowIso8601Local() { return FormatIso8601Local(std::chrono::system_clock::now()); }
+std::string NowIso8601Local() {
+    return FormatIso8601Local(std::chrono::system_clock::now());
+}
 
-std::string FormatLocalDateTime(SystemTime time) { return FormatDateAndTime(ToLocal(time).fields, ' '); }
+std::string FormatLocalDateTime(SystemTime time) {
+    return FormatDateAndTime(ToLocal(time).fields, ' ');
+}
 
-std::string NowLocalDateTime() { return FormatLocalDateTime(std::chrono::system_clock::now()); }
+std::string NowLocalDateTime() {
+    return FormatLocalDateTime(std::chrono::system_clock::now());
+}
 
 std::optional<SystemTime> ParseIso8601(std::string_view text) {
     Reader reader(text);
@@ -130,7 +135,8 @@ std::optional<SystemTime> ParseIso8601(std::string_view text) {
 
     const auto local = std::chrono::sys_days(date) + std::chrono::hours(hour) +
                        std::chrono::minutes(minute) + std::chrono::seconds(second) + Ticks(ticks);
-    const auto utc = std::chrono::time_point_cast<Ticks>(local - std::chrono::minutes(offsetMinutes));
+    const auto utc =
+        std::chrono::time_point_cast<Ticks>(local - std::chrono::minutes(offsetMinutes));
     // The clock's nanosecond count spans only about 1678 to 2262.
     const auto earliest = std::chrono::ceil<Ticks>(SystemTime::min());
     const auto latest = std::chrono::floor<Ticks>(SystemTime::max());

@@ -115,7 +115,7 @@ void DecimalNumber::RoundToFraction(int fractionDigits) {
     if (roundUp) {
         while (!digits.empty() && digits.back() == '9') digits.pop_back();
         if (digits.empty()) {
-            digits = "1";
+            digits.push_back('1');
             ++scale;
         } else {
             ++digits.back();

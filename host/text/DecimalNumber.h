@@ -15,6 +15,8 @@ struct DecimalNumber {
     bool negative = false;
 
     bool IsZero() const { return digits.empty(); }
+    // Formatted output drops the sign of a value that rounded to zero.
+    bool ShowsSign() const { return negative && !digits.empty(); }
 
     // The exact decimal expansion of the binary value (a double has at most
     // 767 significant digits, so this is always finite).
@@ -25,7 +27,7 @@ struct DecimalNumber {
     static DecimalNumber Integer(std::uint64_t magnitude, bool negative);
 
     // Rounds half away from zero so that at most `fractionDigits` digits
-    // remain after the decimal point (negative values round to tens, ...).
+    // remain after the decimal point (a negative count rounds to tens, ...).
     void RoundToFraction(int fractionDigits);
     void RoundToSignificant(int significantDigits);
 

@@ -7,8 +7,8 @@
 namespace host {
 namespace {
 
-// The runtime's own limits; they keep a corrupt string from asking for a
-// million-entry index or a gigabyte of padding.
+// Limits that keep a corrupt string from asking for a million-entry index
+// or a gigabyte of padding.
 constexpr int kMaxIndex = 1'000'000;
 constexpr int kMaxWidth = 1'000'000;
 
@@ -17,7 +17,9 @@ constexpr int kMaxWidth = 1'000'000;
                       std::string(format) + "\"");
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 void SkipSpaces(std::string_view format, std::size_t& i) {
     while (i < format.size() && format[i] == ' ') ++i;
@@ -127,8 +129,9 @@ std::string FormatArgs(std::string_view format, std::span<const FormatArg> args)
         if (c == '}') ThrowMalformed(format, "unmatched '}'");
         const Item item = ParseItem(format, i);
         if (static_cast<std::size_t>(item.index) >= args.size()) {
-            throw FormatError("Index (zero based) must be less than the size of the argument list: \"" +
-                              std::string(format) + "\"");
+            throw FormatError(
+                "Index (zero based) must be less than the size of the argument list: \"" +
+                std::string(format) + "\"");
         }
         AppendAligned(out, args[static_cast<std::size_t>(item.index)], item);
     }

@@ -12,7 +12,7 @@
 #include "host/text/FormatError.h"
 #include "host/text/NumberFormat.h"
 
-// Composite formatting as the managed runtime does it:
+// Composite formatting:
 //   host::Format("{0} hits for {1:f3} ({2,6:P2})", count, damage, ratio)
 // Items are {index[,alignment][:specifier]}; "{{" and "}}" are literal braces.
 // Alignment pads with spaces to a width in UTF-16 code units (right-aligned
@@ -26,8 +26,8 @@ namespace host {
 class FormatArg {
 public:
     template <class T>
-        requires(!std::same_as<T, FormatArg>)
-    explicit FormatArg(const T& value) : value_(Convert(value)) {}
+    requires(!std::same_as<T, FormatArg>) explicit FormatArg(const T& value)
+        : value_(Convert(value)) {}
 
     void AppendTo(std::string& out, std::string_view specifier) const;
 
@@ -40,7 +40,8 @@ private:
         std::uint64_t value;
         int byteWidth;
     };
-    using Value = std::variant<Signed, Unsigned, double, float, bool, std::string_view, std::string>;
+    using Value =
+        std::variant<Signed, Unsigned, double, float, bool, std::string_view, std::string>;
 
     template <class T>
     static Value Convert(const T& value) {
@@ -49,7 +50,15 @@ private:
         } else if constexpr (std::is_same_v<T, char>) {
             return std::string(1, value);
         } else if constexpr (std::is_enum_v<T>) {
-            return Convert(static_cast<std::underlying_type_t<T>>(value));
+            // Enums print their names when a ToString for them is found by
+            // argument-dependent lookup, their numbers otherwise.
+            if constexpr (requires {
+                              { ToString(value) } -> std::convertible_to<std::string_view>;
+                          }) {
+                return std::string(std::string_view(ToString(value)));
+            } else {
+                return Convert(static_cast<std::underlying_type_t<T>>(value));
+            }
         } else if constexpr (text::FormattableInteger<T> && std::is_signed_v<T>) {
             return Signed{value, static_cast<int>(sizeof(T))};
         } else if constexpr (text::FormattableInteger<T>) {

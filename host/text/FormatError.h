@@ -4,8 +4,8 @@
 
 namespace host {
 
-// Thrown for malformed composite format strings and numeric format specifiers,
-// mirroring the runtime's FormatException so callers can catch one type.
+// Thrown for malformed composite format strings, numeric format specifiers
+// and GUID text, so callers have one type to catch for all text parsing.
 class FormatError : public Error {
 public:
     using Error::Error;

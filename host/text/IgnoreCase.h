@@ -7,9 +7,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
-// Ordinal comparison that ignores ASCII case, as the runtime's
-// OrdinalIgnoreCase does for ASCII text. Bytes outside ASCII compare as they
-// are, so two spellings of a non-ASCII letter in different cases stay distinct.
+// Ordinal (byte-wise) comparison that ignores ASCII case. Bytes outside ASCII
+// compare as they are, so two spellings of a non-ASCII letter in different
+// cases stay distinct; keys, paths and header names are ASCII in practice.
 namespace host {
 
 constexpr char ToUpperAscii(char c) noexcept {

@@ -80,7 +80,8 @@ long LeadingExponent(std::string_view text) {
         long written = 0;
         const auto result = std::from_chars(rest.data(), rest.data() + rest.size(), written);
         // An exponent too long for a long is either huge or tiny, nothing between.
-        if (result.ec == std::errc::result_out_of_range) written = std::numeric_limits<long>::max() / 2;
+        if (result.ec == std::errc::result_out_of_range)
+            written = std::numeric_limits<long>::max() / 2;
         exponent += negative ? -written : written;
     }
     return exponent;
@@ -115,7 +116,9 @@ bool ParseFloating(std::string_view text, T& value) noexcept {
 
 }  // namespace
 
-bool TryParseInt(std::string_view text, int& value) noexcept { return ParseInteger(text, value); }
+bool TryParseInt(std::string_view text, int& value) noexcept {
+    return ParseInteger(text, value);
+}
 
 bool TryParseInt64(std::string_view text, std::int64_t& value) noexcept {
     return ParseInteger(text, value);
@@ -129,6 +132,8 @@ bool TryParseDouble(std::string_view text, double& value) noexcept {
     return ParseFloating(text, value);
 }
 
-bool TryParseFloat(std::string_view text, float& value) noexcept { return ParseFloating(text, value); }
+bool TryParseFloat(std::string_view text, float& value) noexcept {
+    return ParseFloating(text, value);
+}
 
 }  // namespace host

@@ -14,7 +14,7 @@ bool TryParseInt64(std::string_view text, std::int64_t& value) noexcept;
 bool TryParseUInt64(std::string_view text, std::uint64_t& value) noexcept;
 // Also accepts exponents ("1.5e3") and "Infinity"/"-Infinity"/"NaN" in any
 // case. Values too large for a double give an infinity and tiny ones zero,
-// as the runtime does, rather than failing.
+// rather than failing.
 bool TryParseDouble(std::string_view text, double& value) noexcept;
 bool TryParseFloat(std::string_view text, float& value) noexcept;
 

@@ -79,7 +79,9 @@ std::string_view TrimEnd(std::string_view text) noexcept {
     return text.substr(0, end);
 }
 
-std::string_view Trim(std::string_view text) noexcept { return TrimEnd(TrimStart(text)); }
+std::string_view Trim(std::string_view text) noexcept {
+    return TrimEnd(TrimStart(text));
+}
 
 std::string_view Trim(std::string_view text, std::string_view characters) noexcept {
     const auto first = text.find_first_not_of(characters);

@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-// Everyday string helpers with the runtime's ordinal semantics. Case folding
-// is ASCII-only (see IgnoreCase.h); white space is the runtime's full Unicode
+// Everyday string helpers with ordinal (byte-wise) semantics. Case folding is
+// ASCII-only (see IgnoreCase.h); white space is the full Unicode White_Space
 // set, so an ideographic space (U+3000) around Chinese text is trimmed too.
 namespace host {
 

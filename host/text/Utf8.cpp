@@ -1,19 +1,26 @@
 #include "host/text/Utf8.h"
 
 #include <cstdint>
+#include <iterator>
 
 namespace host {
+
+// Lets the range work with std::ranges algorithms as well as range-for.
+static_assert(std::forward_iterator<Utf8CodePoints::iterator>);
+
 namespace {
 
 bool InRange(unsigned char byte, unsigned char low, unsigned char high) {
     return byte >= low && byte <= high;
 }
 
-}  // namespace
-
-char32_t DecodeUtf8(std::string_view text, std::size_t& position) noexcept {
+char32_t Decode(std::string_view text, std::size_t& position, bool& valid) noexcept {
+    valid = false;
     const auto lead = static_cast<unsigned char>(text[position++]);
-    if (lead < 0x80) return lead;
+    if (lead < 0x80) {
+        valid = true;
+        return lead;
+    }
 
     // Table 3-7 of the Unicode standard: the lead byte fixes the length and the
     // allowed range of the second byte; that range excludes overlong forms,
@@ -49,7 +56,15 @@ char32_t DecodeUtf8(std::string_view text, std::size_t& position) noexcept {
         value = (value << 6) | (byte & 0x3F);
         ++position;
     }
+    valid = true;
     return value;
+}
+
+}  // namespace
+
+char32_t DecodeUtf8(std::string_view text, std::size_t& position) noexcept {
+    bool valid = false;
+    return Decode(text, position, valid);
 }
 
 void AppendUtf8(std::string& out, char32_t codePoint) {
@@ -76,13 +91,9 @@ void AppendUtf8(std::string& out, char32_t codePoint) {
 
 bool IsValidUtf8(std::string_view text) noexcept {
     std::size_t position = 0;
-    while (position < text.size()) {
-        const std::size_t start = position;
-        // U+FFFD itself is valid input; only a decode that stops short of its
-        // three bytes means the input was broken.
-        if (DecodeUtf8(text, position) == kReplacementCharacter && position - start != 3) return false;
-    }
-    return true;
+    bool valid = true;
+    while (valid && position < text.size()) Decode(text, position, valid);
+    return valid;
 }
 
 }  // namespace host

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-// UTF-8 decoding with the replacement policy of the Unicode standard (and of
-// the managed runtime's decoder): every maximal ill-formed subsequence becomes
-// one U+FFFD, so a broken byte never swallows the valid text after it.
+// UTF-8 decoding with the replacement policy the Unicode standard recommends:
+// every maximal ill-formed subsequence becomes one U+FFFD, so a broken byte
+// never swallows the valid text after it.
 namespace host {
 
 inline constexpr char32_t kReplacementCharacter = U'\uFFFD';
@@ -33,7 +33,8 @@ public:
         using reference = char32_t;
 
         iterator() = default;
-        iterator(std::string_view text, std::size_t position) noexcept : text_(text), position_(position) {
+        iterator(std::string_view text, std::size_t position) noexcept
+            : text_(text), position_(position) {
             Load();
         }
 

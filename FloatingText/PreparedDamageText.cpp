@@ -1,0 +1,14 @@
+#include "FloatingText/PreparedDamageText.h"
+
+namespace Game::FloatingText {
+
+void PreparedDamageText::Clear() {
+    Atlas = nullptr;
+    HasText = false;
+    HasLayout = false;
+    MissingGlyph = false;
+    GlyphCount = 0;
+    TotalWidth = 0;
+}
+
+}  // namespace Game::FloatingText

@@ -1,0 +1,167 @@
+// One frame of 4096 live combat-text quads against the lower bound of copying
+// their records, spawning a six-glyph number, and heap allocations per frame.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "FloatingText/DamageTextGlyphAtlas.h"
+#include "FloatingText/FloatingTextManager.h"
+#include "FloatingText/FloatingTextRendererFeature.h"
+#include "host/graphics/Camera.h"
+#include "host/graphics/GraphicsDevice.h"
+#include "host/graphics/Material.h"
+#include "host/graphics/RenderPipeline.h"
+#include "host/graphics/RenderTexture.h"
+#include "host/graphics/Shader.h"
+#include "host/graphics/Texture2D.h"
+#include "host/log/Log.h"
+#include "host/scene/Engine.h"
+#include "host/scene/SceneObject.h"
+
+namespace {
+std::atomic<long> gAllocations{0};
+}  // namespace
+
+// Counting replacements of the global allocation functions; GCC cannot see
+// that the matching delete frees what this new malloc'ed.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t size) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+using namespace Game::FloatingText;
+
+constexpr int kQuads = 4096;
+
+// An engine, a camera into a small target and a manager with an atlas whose
+// slots are plain boxes: enough to run the whole frame path for real.
+struct Scene {
+    std::unique_ptr<host::Engine> engine;
+    host::ManualClock* clock = nullptr;
+    std::unique_ptr<host::Texture2D> texture;
+    std::unique_ptr<DamageTextGlyphAtlas> atlas;
+    std::unique_ptr<host::RenderTexture> target;
+    std::unique_ptr<host::Material> structured;
+    FloatingTextManager* manager = nullptr;
+
+    explicit Scene(FloatingTextBackendPreference preference) {
+        host::Log::SetConsoleEnabled(false);
+        auto c = std::make_unique<host::ManualClock>();
+        clock = c.get();
+        engine = std::make_unique<host::Engine>(std::move(c));
+        engine->uncapped = true;
+        host::Image white(8, 8, 4);
+        std::memset(white.pixels.data(), 255, white.pixels.size());
+        texture = std::make_unique<host::Texture2D>(white);
+        std::vector<DamageTextGlyph> glyphs;
+        for (std::uint32_t id = 0; id < 41; ++id) {
+            DamageTextGlyph g;
+            g.glyphId = id;
+            g.character = id < 10 ? static_cast<char16_t>(u'0' + id) : 0;
+            g.sizeScale = {0.6f, 1};
+            g.advance = 0.7f;
+            g.uvRect = {0, 0, 1, 1};
+            g.renderMode = id < 38 ? GlyphRenderMode::SharedSdfGlyph : GlyphRenderMode::ColorSprite;
+            glyphs.push_back(g);
+        }
+        atlas = std::make_unique<DamageTextGlyphAtlas>();
+        atlas->SetBuildData("bench", 5, "", texture.get(), texture.get(), glyphs, {});
+        target = std::make_unique<host::RenderTexture>(256, 144);
+        structured = std::make_unique<host::Material>(host::Shader::Find(FloatingTextRenderer::StructuredShaderName));
+        engine->Service<host::RenderPipeline>().AddFeature(std::make_unique<FloatingTextRendererFeature>());
+        auto* camObject = host::SceneObject::Create("BattleCamera");
+        camObject->transform().setPosition({0, 0, -10});
+        auto* camera = camObject->AddComponent<host::Camera>();
+        camera->targetTexture = target.get();
+        manager = host::SceneObject::Create("FloatingText")->AddComponent<FloatingTextManager>(kQuads, kQuads);
+        manager->SetTargetCamera(camera);
+        manager->Renderer()->SetMaterials(structured.get(), nullptr);
+        manager->Renderer()->SetPreference(preference);
+        manager->SetGlyphAtlas(atlas.get());
+    }
+    void Fill() {
+        for (int i = 0; manager->ActiveInstanceCount() + 4 <= kQuads; ++i)
+            manager->CreateDamageText({static_cast<float>(i % 7), 0, 0}, u"1234", {1, 1, 1, 1}, 1, 1e6f,
+                                      FloatingTextAnimationStyle::Standard, 0, 1, {}, {}, 0, 0);
+    }
+    void RunFrame() {
+        clock->Advance(1.0 / 60);
+        engine->RunFrame();
+    }
+};
+
+void BM_Frame4096(benchmark::State& state) {
+    Scene scene(FloatingTextBackendPreference::StructuredBuffer);
+    scene.Fill();
+    FloatingTextPool& pool = *scene.manager->Pool();
+    FloatingTextRenderer& renderer = *scene.manager->Renderer();
+    for (auto _ : state) {
+        pool.UpdateAndRecycleFinished(1.0f / 60);
+        renderer.PrepareFrame(pool.AllInstances(), pool.ActiveCount());
+        benchmark::DoNotOptimize(renderer.TotalRenderedInstances());
+    }
+    state.counters["quads"] = pool.ActiveCount();
+    state.SetBytesProcessed(state.iterations() * kQuads * FloatingTextData::GetSize());
+}
+BENCHMARK(BM_Frame4096);
+
+void BM_Memcpy4096Records(benchmark::State& state) {
+    std::vector<FloatingTextData> from(kQuads), to(kQuads);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), kQuads * sizeof(FloatingTextData));
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * kQuads * FloatingTextData::GetSize());
+}
+BENCHMARK(BM_Memcpy4096Records);
+
+void BM_SpawnSixGlyphNumber(benchmark::State& state) {
+    Scene scene(FloatingTextBackendPreference::StructuredBuffer);
+    for (auto _ : state) {
+        if (scene.manager->ActiveInstanceCount() + 6 > kQuads) {
+            state.PauseTiming();
+            scene.manager->Pool()->ClearAll();
+            state.ResumeTiming();
+        }
+        benchmark::DoNotOptimize(scene.manager->CreateDamageText({}, u"123456", {1, 1, 1, 1}, 1, 1,
+                                                                 FloatingTextAnimationStyle::Critical, 0, 1, {}, {},
+                                                                 0, 0));
+    }
+}
+BENCHMARK(BM_SpawnSixGlyphNumber);
+
+// Whole engine frames (update, sweep, preparation, render pass) after warm-up.
+void FrameCounters(benchmark::State& state, FloatingTextBackendPreference preference) {
+    Scene scene(preference);
+    scene.Fill();
+    for (int i = 0; i < 5; ++i) scene.RunFrame();
+    long allocations = 0;
+    for (auto _ : state) {
+        long before = gAllocations.load();
+        scene.RunFrame();
+        allocations += gAllocations.load() - before;
+    }
+    state.counters["heap_allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+    state.counters["draw_calls"] = scene.manager->Renderer()->DrawCallCount();
+    state.counters["quads"] = scene.manager->Renderer()->TotalRenderedInstances();
+}
+void BM_EngineFrameStructured(benchmark::State& state) { FrameCounters(state, FloatingTextBackendPreference::StructuredBuffer); }
+void BM_EngineFrameInstanced(benchmark::State& state) { FrameCounters(state, FloatingTextBackendPreference::Instanced); }
+BENCHMARK(BM_EngineFrameStructured)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineFrameInstanced)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+#include <span>
+
+#include "host/object/Object.h"
+
+namespace host {
+
+// A structured (shader storage) buffer of `count` elements of `stride` bytes.
+class GpuBuffer final : public Object {
+public:
+    GpuBuffer(int count, int stride);
+    ~GpuBuffer() override;
+
+    int count() const { return count_; }
+    int stride() const { return stride_; }
+    unsigned handle() const { return handle_; }
+    bool IsValid() const { return handle_ != 0; }
+
+    // Uploads `elementCount` elements of `data` into elements first … first+elementCount−1.
+    // A range outside the buffer is refused (false) and uploads nothing.
+    bool SetData(const void* data, int first, int elementCount);
+    template <class T>
+    bool SetData(std::span<const T> elements, int first = 0) {
+        if (sizeof(T) != static_cast<std::size_t>(stride_)) return false;
+        return SetData(elements.data(), first, static_cast<int>(elements.size()));
+    }
+    void Release();
+
+protected:
+    void Teardown() override { Release(); }
+
+private:
+    int count_;
+    int stride_;
+    unsigned handle_ = 0;
+};
+
+}  // namespace host

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "host/graphics/PropertyBlock.h"
+#include "host/graphics/Shader.h"
+#include "host/object/Object.h"
+
+namespace host {
+
+// A shader with its default inputs. Per-draw property blocks override them.
+class Material final : public Object {
+public:
+    explicit Material(Shader* shader, std::string name = {});
+
+    // The shader while it exists; null once its program was dropped.
+    Shader* shader() const { return shader_.get(); }
+    PropertyBlock& properties() { return properties_; }
+    const PropertyBlock& properties() const { return properties_; }
+
+    // Instanced draws are only issued for materials that allow them.
+    bool enableInstancing = false;
+
+private:
+    Ref<Shader> shader_;
+    PropertyBlock properties_;
+};
+
+}  // namespace host

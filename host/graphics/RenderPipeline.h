@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "host/graphics/CameraRenderer.h"
+#include "host/graphics/CommandList.h"
+#include "host/graphics/RenderContext.h"
+#include "host/graphics/RendererFeature.h"
+#include "host/scene/Engine.h"
+
+namespace host {
+
+class Camera;
+class MeshRenderer;
+class RenderTexture;
+
+// Renders every enabled base camera (ascending depth) and its overlay stack
+// on the engine's render phase. Per camera: clear, begin-camera listeners,
+// renderer features enqueue passes, opaque geometry, transparent geometry
+// (back to front), passes at their events, end-camera listeners.
+class RenderPipeline final : public EngineService {
+public:
+    explicit RenderPipeline(Engine& engine);
+    ~RenderPipeline() override;
+
+    // Takes the feature, runs its create step and asks it for passes from the next camera on.
+    RendererFeature& AddFeature(std::unique_ptr<RendererFeature> feature);
+    template <class T>
+    T* FindFeature() const {
+        for (auto& f : features_)
+            if (auto* t = dynamic_cast<T*>(f.get())) return t;
+        return nullptr;
+    }
+
+    using CameraListener = std::function<void(RenderContext&, Camera&)>;
+    using ListenerId = std::uint64_t;
+    ListenerId AddBeginCameraRendering(CameraListener listener);
+    ListenerId AddEndCameraRendering(CameraListener listener);
+    void RemoveListener(ListenerId id);
+
+    // One frame; the render frame hook calls it.
+    void Render();
+    void RenderCamera(Camera& camera, bool asOverlay);
+
+    // The target of cameras without a target texture, created on first use.
+    RenderTexture& screen();
+    void SetScreenSize(int width, int height);
+    bool enabled = true;
+
+    struct FrameStats {
+        int camerasRendered = 0;
+        int drawCalls = 0;
+    };
+    const FrameStats& lastFrame() const { return stats_; }
+
+    const std::vector<Camera*>& cameras() const { return cameras_; }
+    void RegisterCamera(Camera& camera);
+    void UnregisterCamera(Camera& camera);
+    void RegisterRenderer(MeshRenderer& renderer);
+    void UnregisterRenderer(MeshRenderer& renderer);
+
+private:
+    struct Listener {
+        ListenerId id;
+        bool begin;
+        CameraListener fn;
+    };
+    void Notify(bool begin, Camera& camera);
+    void RunPasses(const RenderingData& data, RenderPassEvent before, std::size_t& next);
+    void DrawGeometry(Camera& camera, bool transparent);
+
+    Engine& engine_;
+    Engine::HookId hook_ = 0;
+    std::vector<std::unique_ptr<RendererFeature>> features_;
+    std::vector<Listener> listeners_;
+    ListenerId nextListener_ = 1;
+    std::vector<Camera*> cameras_;
+    std::vector<MeshRenderer*> renderers_;
+    std::vector<Camera*> frameCameras_;
+    std::vector<MeshRenderer*> frameRenderers_;
+    CameraRenderer cameraRenderer_;
+    RenderContext context_;
+    CommandList geometry_;
+    std::unique_ptr<RenderTexture> screen_;
+    int screenWidth_ = 960;
+    int screenHeight_ = 540;
+    FrameStats stats_;
+};
+
+}  // namespace host

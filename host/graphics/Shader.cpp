@@ -1,0 +1,150 @@
+#include "host/graphics/Shader.h"
+
+#include <epoxy/gl.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "host/graphics/GraphicsDevice.h"
+#include "host/log/Log.h"
+
+namespace host {
+namespace {
+struct Library {
+    std::map<std::string, std::unique_ptr<Shader>, std::less<>> compiled;
+    std::filesystem::path folder;
+};
+
+Library& TheLibrary() {
+    GraphicsDevice::Get();  // compiled programs must go before the context
+    static Library library;
+    return library;
+}
+
+// Filled by modules at load time, so it must not bring up the GPU.
+std::map<std::string, std::string, std::less<>>& BuiltIn() {
+    static std::map<std::string, std::string, std::less<>> sources;
+    return sources;
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+RenderState ParseState(std::string_view source) {
+    RenderState state;
+    auto has = [&](std::string_view line) { return source.find(line) != std::string_view::npos; };
+    if (has("#pragma blend alpha")) state.blend = BlendMode::Alpha;
+    if (has("#pragma zwrite off")) state.depthWrite = false;
+    if (has("#pragma ztest off")) state.depthTest = false;
+    return state;
+}
+
+unsigned CompileStage(GLenum stage, std::string_view define, std::string_view source, std::string* error) {
+    std::string text = "#version 450 core\n#define ";
+    text.append(define).append("\n#line 1\n").append(source);
+    const char* ptr = text.c_str();
+    GLuint id = glCreateShader(stage);
+    glShaderSource(id, 1, &ptr, nullptr);
+    glCompileShader(id);
+    GLint ok = 0;
+    glGetShaderiv(id, GL_COMPILE_STATUS, &ok);
+    if (ok) return id;
+    GLint length = 0;
+    glGetShaderiv(id, GL_INFO_LOG_LENGTH, &length);
+    std::string log(static_cast<std::size_t>(length > 0 ? length : 1), '\0');
+    glGetShaderInfoLog(id, length, nullptr, log.data());
+    if (error) *error = std::string(define) + ": " + log.c_str();
+    glDeleteShader(id);
+    return 0;
+}
+
+Shader* CompileAndKeep(Library& lib, std::string_view name, const std::string& source) {
+    std::string error;
+    auto shader = Shader::Compile(std::string(name), source, &error);
+    if (!shader) {
+        Log::Error("[Shader] " + std::string(name) + " does not compile: " + error);
+        return nullptr;
+    }
+    Shader* raw = shader.get();
+    lib.compiled.emplace(std::string(name), std::move(shader));
+    return raw;
+}
+}  // namespace
+
+Shader::Shader(std::string name, unsigned program, RenderState state)
+    : Object(std::move(name)), program_(program), state_(state) {}
+
+Shader::~Shader() {
+    if (program_ && GraphicsDevice::Ready()) glDeleteProgram(program_);
+}
+
+std::unique_ptr<Shader> Shader::Compile(std::string name, std::string_view source, std::string* error) {
+    GraphicsDevice::Get();
+    if (!GraphicsDevice::Ready()) {
+        if (error) *error = "no GPU";
+        return nullptr;
+    }
+    GLuint vs = CompileStage(GL_VERTEX_SHADER, "VERTEX", source, error);
+    if (!vs) return nullptr;
+    GLuint fs = CompileStage(GL_FRAGMENT_SHADER, "FRAGMENT", source, error);
+    if (!fs) {
+        glDeleteShader(vs);
+        return nullptr;
+    }
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetProgramInfoLog(program, sizeof log, nullptr, log);
+        if (error) *error = std::string("link: ") + log;
+        glDeleteProgram(program);
+        return nullptr;
+    }
+    return std::make_unique<Shader>(std::move(name), program, ParseState(source));
+}
+
+Shader* Shader::Find(std::string_view name) {
+    Library& lib = TheLibrary();
+    if (auto it = lib.compiled.find(name); it != lib.compiled.end()) return it->second.get();
+    if (!lib.folder.empty()) {
+        std::string source = ReadFile(lib.folder / (std::string(name) + ".glsl"));
+        if (!source.empty()) return CompileAndKeep(lib, name, source);
+    }
+    if (auto it = BuiltIn().find(name); it != BuiltIn().end()) return CompileAndKeep(lib, name, it->second);
+    return nullptr;
+}
+
+Shader* Shader::LoadResource(std::string_view name) {
+    Library& lib = TheLibrary();
+    std::string key = "Resources/" + std::string(name);
+    if (auto it = lib.compiled.find(key); it != lib.compiled.end()) return it->second.get();
+    if (lib.folder.empty()) return nullptr;
+    std::string source = ReadFile(lib.folder / (key + ".glsl"));
+    return source.empty() ? nullptr : CompileAndKeep(lib, key, source);
+}
+
+void Shader::RegisterBuiltIn(std::string name, std::string source) {
+    BuiltIn().insert_or_assign(std::move(name), std::move(source));
+}
+
+void Shader::RemoveBuiltIn(std::string_view name) {
+    if (auto it = BuiltIn().find(name); it != BuiltIn().end()) BuiltIn().erase(it);
+    Library& lib = TheLibrary();
+    if (auto it = lib.compiled.find(name); it != lib.compiled.end()) lib.compiled.erase(it);
+}
+
+void Shader::SetSearchFolder(std::filesystem::path folder) { TheLibrary().folder = std::move(folder); }
+
+}  // namespace host

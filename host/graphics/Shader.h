@@ -1,0 +1,52 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "host/object/Object.h"
+
+namespace host {
+
+enum class BlendMode { Opaque, Alpha };
+
+// Fixed-function state a shader asks for, written in its source as
+// `#pragma blend alpha`, `#pragma zwrite off`, `#pragma ztest off`.
+struct RenderState {
+    BlendMode blend = BlendMode::Opaque;
+    bool depthWrite = true;
+    bool depthTest = true;
+};
+
+// A GLSL program found by name. One source holds both stages: it is compiled
+// once with VERTEX and once with FRAGMENT defined, after a `#version 450 core`
+// line the shader does not write itself. Sources come from the application
+// folder (`<folder>/<name>.glsl`) or from the built-in table modules fill.
+class Shader final : public Object {
+public:
+    // The compiled shader for `name`, or null when there is none or it does not
+    // compile (the error is logged once). Compiled shaders are kept for the process.
+    static Shader* Find(std::string_view name);
+    // A shader shipped as a resource: `<folder>/Resources/<name>.glsl`.
+    static Shader* LoadResource(std::string_view name);
+    static void RegisterBuiltIn(std::string name, std::string source);
+    // Forgets a built-in source and its compiled program.
+    static void RemoveBuiltIn(std::string_view name);
+    static void SetSearchFolder(std::filesystem::path folder);
+
+    // Compiles `source`; null with `error` filled when it fails or no GPU exists.
+    static std::unique_ptr<Shader> Compile(std::string name, std::string_view source, std::string* error);
+
+    Shader(std::string name, unsigned program, RenderState state);
+    ~Shader() override;
+    unsigned program() const { return program_; }
+    const RenderState& renderState() const { return state_; }
+    bool isSupported() const { return program_ != 0; }
+
+private:
+    unsigned program_;
+    RenderState state_;
+};
+
+}  // namespace host

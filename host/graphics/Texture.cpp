@@ -1,0 +1,16 @@
+#include "host/graphics/Texture.h"
+
+#include <epoxy/gl.h>
+
+#include "host/graphics/GraphicsDevice.h"
+
+namespace host {
+
+Texture::~Texture() { Release(); }
+
+void Texture::Release() {
+    if (handle_ && GraphicsDevice::Ready()) glDeleteTextures(1, &handle_);
+    handle_ = 0;
+}
+
+}  // namespace host

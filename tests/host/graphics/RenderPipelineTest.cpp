@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/graphics/Camera.h"
+#include "host/graphics/CommandListPool.h"
+#include "host/graphics/GpuBuffer.h"
+#include "host/graphics/GraphicsDevice.h"
+#include "host/graphics/Material.h"
+#include "host/graphics/Mesh.h"
+#include "host/graphics/MeshRenderer.h"
+#include "host/graphics/RenderPipeline.h"
+#include "host/graphics/RenderTexture.h"
+#include "host/graphics/Shader.h"
+#include "host/graphics/Texture2D.h"
+#include "host/scene/SceneObject.h"
+#include "support/EngineFixture.h"
+
+namespace host {
+namespace {
+
+// Solid colour from a uniform; alpha blended so it lands with transparent geometry.
+constexpr const char* kFlatSource = R"(
+#pragma blend alpha
+#pragma zwrite off
+uniform mat4 host_MatrixVP;
+uniform mat4 host_ObjectToWorld;
+uniform vec4 _Color;
+#ifdef VERTEX
+layout(location = 0) in vec3 position;
+void main() { gl_Position = host_MatrixVP * host_ObjectToWorld * vec4(position, 1.0); }
+#endif
+#ifdef FRAGMENT
+out vec4 colour;
+void main() { colour = _Color; }
+#endif
+)";
+
+// Quads built from the vertex index; each quad's centre and colour come from a storage buffer.
+constexpr const char* kProceduralSource = R"(
+uniform mat4 host_MatrixVP;
+struct Quad { vec4 centre; vec4 colour; };
+layout(std430) readonly buffer _Quads { Quad quads[]; };
+#ifdef VERTEX
+out vec4 vColour;
+const vec2 corners[6] = vec2[](vec2(-1,-1), vec2(-1,1), vec2(1,-1), vec2(-1,1), vec2(1,1), vec2(1,-1));
+void main() {
+    Quad q = quads[gl_VertexID / 6];
+    vColour = q.colour;
+    gl_Position = host_MatrixVP * vec4(q.centre.xyz + vec3(corners[gl_VertexID % 6] * 0.5, 0.0), 1.0);
+}
+#endif
+#ifdef FRAGMENT
+in vec4 vColour;
+out vec4 colour;
+void main() { colour = vColour; }
+#endif
+)";
+
+struct Pixel {
+    int r, g, b;
+};
+
+Pixel At(const Image& image, int x, int y) {
+    const auto* p = image.at(x, y);
+    return {p[0], p[1], p[2]};
+}
+
+std::unique_ptr<Mesh> UnitQuad() {
+    auto mesh = std::make_unique<Mesh>("quad");
+    mesh->SetVertices({{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {-0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}});
+    mesh->SetTriangles({0, 2, 1, 2, 3, 1});
+    return mesh;
+}
+
+class GraphicsTest : public test::EngineFixture {
+protected:
+    void SetUp() override {
+        if (!GraphicsDevice::Capabilities().available) GTEST_SKIP() << "no OpenGL 4.5 on this machine";
+        target = std::make_unique<RenderTexture>(64, 64);
+        auto* go = SceneObject::Create("Camera");
+        go->transform().setPosition({0, 0, -10});
+        camera = go->AddComponent<Camera>();
+        camera->orthographic = true;
+        camera->orthographicSize = 2;  // the 64-pixel target spans 4 world units
+        camera->targetTexture = target.get();
+        pipeline = &engine().Service<RenderPipeline>();
+    }
+    std::unique_ptr<RenderTexture> target;
+    Camera* camera = nullptr;
+    RenderPipeline* pipeline = nullptr;
+};
+
+TEST_F(GraphicsTest, DeviceReportsTheLevelStructuredDrawsNeed) {
+    DeviceCapabilities caps = GraphicsDevice::Capabilities();
+    EXPECT_TRUE(caps.supportsComputeShaders);
+    EXPECT_TRUE(caps.supportsInstancing);
+    EXPECT_EQ(caps.graphicsShaderLevel, 45);
+
+    GraphicsDevice::OverrideCapabilities(DeviceCapabilities{});
+    EXPECT_FALSE(GraphicsDevice::Capabilities().available);
+    GraphicsDevice::OverrideCapabilities(std::nullopt);
+    EXPECT_TRUE(GraphicsDevice::Capabilities().available);
+}
+
+TEST_F(GraphicsTest, MeshDrawsWhereTheCameraSeesItAndTheClearElsewhere) {
+    Shader::RegisterBuiltIn("Test/Flat", kFlatSource);
+    Material material(Shader::Find("Test/Flat"));
+    ASSERT_NE(material.shader(), nullptr);
+    material.properties().SetColor("_Color", {1, 0, 0, 1});
+    auto mesh = UnitQuad();
+    auto* quad = SceneObject::Create("Quad");
+    quad->transform().setLocalScale({2, 2, 1});  // covers the middle 32x32 pixels
+    auto* renderer = quad->AddComponent<MeshRenderer>();
+    renderer->mesh = mesh.get();
+    renderer->material = &material;
+    camera->backgroundColor = {0, 0, 1, 1};
+
+    Step();
+    Image image = target->ReadPixels();
+    ASSERT_EQ(image.width, 64);
+    EXPECT_EQ(At(image, 32, 32).r, 255);
+    EXPECT_EQ(At(image, 20, 44).r, 255);
+    EXPECT_EQ(At(image, 4, 4).b, 255);
+    EXPECT_EQ(At(image, 4, 4).r, 0);
+    EXPECT_EQ(At(image, 50, 32).r, 0);
+    EXPECT_EQ(pipeline->lastFrame().drawCalls, 1);
+}
+
+TEST_F(GraphicsTest, ProceduralDrawReadsItsStorageBuffer) {
+    struct Quad {
+        float centre[4];
+        float colour[4];
+    };
+    std::vector<Quad> quads = {{{-1, 0, 0, 0}, {0, 1, 0, 1}}, {{1, 0, 0, 0}, {1, 1, 0, 1}}};
+    GpuBuffer buffer(4, sizeof(Quad));
+    ASSERT_TRUE(buffer.SetData(std::span<const Quad>(quads)));
+    EXPECT_FALSE(buffer.SetData(quads.data(), 3, 2));  // past the end
+
+    auto shader = Shader::Compile("Test/Procedural", kProceduralSource, nullptr);
+    ASSERT_NE(shader, nullptr);
+    Material material(shader.get());
+    PropertyBlock block;
+    block.SetBuffer("_Quads", &buffer);
+
+    struct Pass final : RenderPass {
+        Material* material;
+        PropertyBlock* block;
+        void Execute(RenderContext& context, const RenderingData&) override {
+            CommandList& list = CommandListPool::Get("test");
+            list.DrawProcedural(Matrix4::identity(), *material, 0, MeshTopology::Triangles, 12, 1, block);
+            context.ExecuteCommandList(list);
+            CommandListPool::Release(list);
+        }
+    };
+    struct Feature final : RendererFeature {
+        Pass pass;
+        void Create() override { pass.renderPassEvent = RenderPassEvent::AfterRenderingTransparents; }
+        void AddRenderPasses(CameraRenderer& renderer, const RenderingData&) override { renderer.EnqueuePass(&pass); }
+    };
+    auto feature = std::make_unique<Feature>();
+    feature->pass.material = &material;
+    feature->pass.block = &block;
+    pipeline->AddFeature(std::move(feature));
+
+    Step();
+    Image image = target->ReadPixels();
+    Pixel left = At(image, 16, 32), right = At(image, 48, 32), middle = At(image, 32, 32);
+    EXPECT_EQ(left.g, 255);
+    EXPECT_EQ(left.r, 0);
+    EXPECT_EQ(right.r, 255);
+    EXPECT_EQ(right.g, 255);
+    EXPECT_EQ(middle.g, 0);
+}
+
+TEST_F(GraphicsTest, PassesRunAtTheirEventsBetweenBeginAndEndOfTheirCamera) {
+    std::vector<std::string> order;
+    struct Pass final : RenderPass {
+        std::vector<std::string>* order;
+        std::string label;
+        void Execute(RenderContext&, const RenderingData& data) override {
+            order->push_back(label + ":" + data.camera->sceneObject().name());
+        }
+    };
+    struct Feature final : RendererFeature {
+        Pass late, early;
+        void Create() override {
+            late.renderPassEvent = RenderPassEvent::AfterRenderingTransparents;
+            early.renderPassEvent = RenderPassEvent::BeforeRenderingOpaques;
+        }
+        void AddRenderPasses(CameraRenderer& renderer, const RenderingData&) override {
+            renderer.EnqueuePass(&late);
+            renderer.EnqueuePass(&early);
+        }
+    };
+    auto feature = std::make_unique<Feature>();
+    feature->late.order = feature->early.order = &order;
+    feature->late.label = "late";
+    feature->early.label = "early";
+    pipeline->AddFeature(std::move(feature));
+    pipeline->AddBeginCameraRendering([&](RenderContext&, Camera& c) { order.push_back("begin:" + c.sceneObject().name()); });
+    pipeline->AddEndCameraRendering([&](RenderContext&, Camera& c) { order.push_back("end:" + c.sceneObject().name()); });
+
+    auto* overlayObject = SceneObject::Create("Overlay");
+    auto* overlay = overlayObject->AddComponent<Camera>();
+    overlay->renderType = CameraRenderType::Overlay;
+    overlay->targetTexture = target.get();
+    Step();  // an overlay outside any stack does not render
+    EXPECT_EQ(order, (std::vector<std::string>{"begin:Camera", "early:Camera", "late:Camera", "end:Camera"}));
+
+    order.clear();
+    camera->cameraStack().push_back(overlay);
+    Step();
+    EXPECT_EQ(order.size(), 8u);
+    EXPECT_EQ(order[4], "begin:Overlay");
+}
+
+TEST_F(GraphicsTest, PngRoundTripKeepsPixelsAndRowOrder) {
+    test::TempDir dir;
+    Image image(3, 2, 4);
+    image.at(0, 0)[0] = 200;  // bottom-left red
+    image.at(2, 1)[2] = 100;  // top-right blue
+    ASSERT_TRUE(image.WritePng(dir.path() / "x.png"));
+    auto texture = Texture2D::LoadPng(dir.path() / "x.png");
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->width(), 3);
+    EXPECT_EQ(texture->image().at(0, 0)[0], 200);
+    EXPECT_EQ(texture->image().at(2, 1)[2], 100);
+    EXPECT_EQ(image.EncodePng(), image.EncodePng());
+    std::vector<std::uint8_t> junk = {0x89, 'P', 'N', 'G', 1, 2, 3};
+    EXPECT_EQ(Texture2D::FromPng(junk), nullptr);
+}
+
+}  // namespace
+}  // namespace host

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <thread>
 #include <memory>
 #include <typeindex>
 #include <unordered_map>
@@ -62,8 +63,11 @@ public:
     void RequestQuit() { quit_ = true; }
     bool quitRequested() const { return quit_; }
     bool uncapped = false;
+    static constexpr int kDefaultTargetFrameRate = 60;
     // Frames per second the pacing aims at; 0 or less runs as fast as possible.
-    int targetFrameRate = 60;
+    int targetFrameRate = kDefaultTargetFrameRate;
+    // The thread that created the engine: the main thread.
+    std::thread::id mainThread() const { return mainThread_; }
     bool insideFrame() const { return insideFrame_; }
 
     using HookId = std::uint64_t;
@@ -127,6 +131,7 @@ private:
     std::unordered_map<std::type_index, std::unique_ptr<EngineService>> services_;
     std::vector<std::type_index> serviceOrder_;
     Engine* previous_ = nullptr;
+    std::thread::id mainThread_ = std::this_thread::get_id();
     bool quit_ = false;
     bool insideFrame_ = false;
     bool shuttingDown_ = false;

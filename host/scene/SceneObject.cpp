@@ -74,6 +74,7 @@ void SceneObject::RefreshHierarchy(bool parentActive) {
     bool now = parentActive && activeSelf_;
     if (now == activeInHierarchy_) return;
     activeInHierarchy_ = now;
+    if (!now) ++deactivations_;
     // Index loops: hooks may add components or children while we walk.
     for (std::size_t i = 0; i < components_.size(); ++i) components_[i]->Refresh();
     for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->RefreshHierarchy(activeInHierarchy_);
@@ -106,6 +107,7 @@ void SceneObject::RunDisableAndDestroyHooks() {
 }
 
 void SceneObject::Teardown() {
+    if (activeInHierarchy_) ++deactivations_;
     activeInHierarchy_ = false;
     RunDisableAndDestroyHooks();
     auto self = Detach();  // frees this object and its subtree at the end of the scope

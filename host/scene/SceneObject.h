@@ -38,6 +38,9 @@ public:
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const { return activeInHierarchy_; }
     void SetActive(bool active);
+    // Goes up each time the object stops being active in the hierarchy, so a
+    // watcher can tell it was deactivated even if it is active again.
+    std::uint32_t deactivationCount() const { return deactivations_; }
 
     std::string tag = "Untagged";
     int layer = 0;
@@ -124,6 +127,7 @@ private:
     Scene* scene_ = nullptr;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
+    std::uint32_t deactivations_ = 0;
 };
 
 }  // namespace host

@@ -1,0 +1,131 @@
+// Cost of resuming a Task parked on NextFrame, through the engine's frame
+// loop, against resuming a bare coroutine in a plain loop. Both resume
+// kCoroutines coroutines per iteration, so the ratio of iteration times is the
+// ratio per resume.
+#include <benchmark/benchmark.h>
+
+#include <coroutine>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/log/Log.h"
+#include "host/scene/Engine.h"
+#include "host/tasks/FrameWaits.h"
+#include "host/tasks/Task.h"
+#include "host/time/Clock.h"
+
+namespace {
+
+constexpr int kCoroutines = 1000;
+
+host::Task<void> WaitFrames(const bool& stop, long& resumes) {
+    while (!stop) {
+        co_await host::NextFrame();
+        ++resumes;
+    }
+}
+
+// The least a resumable coroutine can be: suspends at every step, owned by hand.
+class BareCoroutine {
+public:
+    struct promise_type {
+        BareCoroutine get_return_object() { return BareCoroutine(Handle::from_promise(*this)); }
+        std::suspend_always initial_suspend() const noexcept { return {}; }
+        std::suspend_always final_suspend() const noexcept { return {}; }
+        void return_void() const noexcept {}
+        void unhandled_exception() const noexcept {}
+    };
+    using Handle = std::coroutine_handle<promise_type>;
+
+    explicit BareCoroutine(Handle handle) : handle_(handle) {}
+    BareCoroutine(BareCoroutine&& other) noexcept : handle_(std::exchange(other.handle_, {})) {}
+    BareCoroutine(const BareCoroutine&) = delete;
+    BareCoroutine& operator=(const BareCoroutine&) = delete;
+    BareCoroutine& operator=(BareCoroutine&&) = delete;
+    ~BareCoroutine() {
+        if (handle_) handle_.destroy();
+    }
+    void Resume() const { handle_.resume(); }
+
+private:
+    Handle handle_;
+};
+
+BareCoroutine Loop(long& resumes) {
+    for (;;) {
+        co_await std::suspend_always{};
+        ++resumes;
+    }
+}
+
+void TaskResumeViaFrameLoop(benchmark::State& state) {
+    auto clock = std::make_unique<host::ManualClock>();
+    host::ManualClock& manual = *clock;
+    host::Engine engine(std::move(clock));
+    bool stop = false;
+    long resumes = 0;
+    std::vector<host::Task<void>> tasks;
+    tasks.reserve(kCoroutines);
+    for (int i = 0; i < kCoroutines; ++i) tasks.push_back(WaitFrames(stop, resumes));
+    for (auto _ : state) {
+        manual.Advance(1.0 / 60);
+        engine.RunFrame();
+    }
+    benchmark::DoNotOptimize(resumes);
+    state.SetItemsProcessed(state.iterations() * kCoroutines);
+    stop = true;
+    engine.RunFrame();
+}
+
+void BareResumeInPlainLoop(benchmark::State& state) {
+    long resumes = 0;
+    std::vector<BareCoroutine> coroutines;
+    coroutines.reserve(kCoroutines);
+    for (int i = 0; i < kCoroutines; ++i) coroutines.push_back(Loop(resumes));
+    for (auto _ : state) {
+        for (const auto& coroutine : coroutines) coroutine.Resume();
+        benchmark::ClobberMemory();
+    }
+    benchmark::DoNotOptimize(resumes);
+    state.SetItemsProcessed(state.iterations() * kCoroutines);
+}
+
+BENCHMARK(TaskResumeViaFrameLoop);
+BENCHMARK(BareResumeInPlainLoop);
+
+// Prints the usual table, then the ratio of the two per-resume costs.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const auto& run : runs)
+            if (run.run_type == Run::RT_Iteration)
+                times_[run.run_name.function_name] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void PrintRatio() const {
+        auto task = times_.find("TaskResumeViaFrameLoop");
+        auto bare = times_.find("BareResumeInPlainLoop");
+        if (task == times_.end() || bare == times_.end() || bare->second <= 0) return;
+        std::printf("task resume / bare resume = %.2f\n", task->second / bare->second);
+    }
+
+private:
+    std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    host::Log::SetConsoleEnabled(false);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatio();
+    benchmark::Shutdown();
+    return 0;
+}

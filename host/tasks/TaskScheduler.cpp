@@ -1,0 +1,136 @@
+#include "host/tasks/TaskScheduler.h"
+
+#include <utility>
+
+namespace host {
+
+void detail::FrameWait::ThrowIfFailed() const {
+    if (canceled_ || tokenCancelled()) throw OperationCanceledError();
+    if (error_) std::rethrow_exception(error_);
+}
+
+TaskScheduler::TaskScheduler(Engine& engine)
+    : engine_(engine), mainThread_(engine.mainThread()) {
+    updateHook_ = engine_.AddFrameHook(FramePhase::Update, [this] { RunUpdatePhase(); });
+    endOfFrameHook_ =
+        engine_.AddFrameHook(FramePhase::EndOfFrame, [this] { RunEndOfFramePhase(); });
+    cached_ = this;
+    sharedInstance_.store(this);
+}
+
+TaskScheduler::~TaskScheduler() {
+    engine_.RemoveFrameHook(updateHook_);
+    engine_.RemoveFrameHook(endOfFrameHook_);
+    TaskScheduler* self = this;
+    sharedInstance_.compare_exchange_strong(self, nullptr);
+    if (cached_ == this) cached_ = nullptr;
+    DestroyAll(update_);
+    DestroyAll(endOfFrame_);
+    std::vector<std::coroutine_handle<>> posted;
+    {
+        std::lock_guard lock(queueMutex_);
+        posted.swap(mainThreadQueue_);
+    }
+    for (auto handle : posted) handle.destroy();
+}
+
+TaskScheduler& TaskScheduler::Current() {
+    Engine& engine = Engine::Current();
+    if (cached_ && &cached_->engine_ == &engine) return *cached_;
+    return engine.Service<TaskScheduler>();
+}
+
+std::int32_t TaskScheduler::nextUpdateFrame() const {
+    std::int32_t frame = engine_.time().frameCount;
+    bool phaseStillAhead = engine_.insideFrame() && updatePhaseFrame_ != frame;
+    return phaseStillAhead ? frame : frame + 1;
+}
+
+std::int32_t TaskScheduler::nextEndOfFrame() const {
+    std::int32_t frame = engine_.time().frameCount;
+    bool phaseStillAhead = engine_.insideFrame() && endOfFramePhaseFrame_ != frame;
+    return phaseStillAhead ? frame : frame + 1;
+}
+
+void TaskScheduler::ParkUntilUpdate(detail::FrameWait& wait, std::coroutine_handle<> handle,
+                                    std::int32_t earliestFrame) {
+    wait.handle_ = handle;
+    wait.earliestFrame_ = earliestFrame;
+    update_.push_back(&wait);
+}
+
+void TaskScheduler::ParkUntilEndOfFrame(detail::FrameWait& wait, std::coroutine_handle<> handle) {
+    wait.handle_ = handle;
+    wait.earliestFrame_ = nextEndOfFrame();
+    endOfFrame_.push_back(&wait);
+}
+
+void TaskScheduler::PostToMainThread(std::coroutine_handle<> handle) {
+    std::lock_guard lock(queueMutex_);
+    mainThreadQueue_.push_back(handle);
+}
+
+std::size_t TaskScheduler::parkedCount() const {
+    std::lock_guard lock(queueMutex_);
+    return update_.size() + endOfFrame_.size() + mainThreadQueue_.size();
+}
+
+void TaskScheduler::RunUpdatePhase() {
+    updatePhaseFrame_ = engine_.time().frameCount;
+    DrainMainThreadQueue();
+    ResumeDue(update_, scratch_, true);
+}
+
+void TaskScheduler::RunEndOfFramePhase() {
+    endOfFramePhaseFrame_ = engine_.time().frameCount;
+    ResumeDue(endOfFrame_, scratch_, false);
+}
+
+void TaskScheduler::DrainMainThreadQueue() {
+    {
+        std::lock_guard lock(queueMutex_);
+        if (mainThreadQueue_.empty()) return;
+        draining_.swap(mainThreadQueue_);
+    }
+    for (auto handle : draining_) handle.resume();
+    draining_.clear();
+}
+
+void TaskScheduler::ResumeDue(std::vector<detail::FrameWait*>& parked,
+                              std::vector<detail::FrameWait*>& scratch, bool checkCondition) {
+    if (parked.empty()) return;
+    // Resumed coroutines park new waits in `parked` while we walk the old ones;
+    // both lists keep their capacity, so steady state allocates nothing.
+    scratch.swap(parked);
+    std::int32_t frame = engine_.time().frameCount;
+    for (detail::FrameWait* wait : scratch) {
+        if (wait->tokenCancelled()) {
+            wait->canceled_ = true;
+        } else if (wait->earliestFrame_ > frame) {
+            parked.push_back(wait);
+            continue;
+        } else if (checkCondition) {
+            try {
+                if (!wait->Ready()) {
+                    parked.push_back(wait);
+                    continue;
+                }
+            } catch (...) {
+                wait->error_ = std::current_exception();
+            }
+        }
+        // The wait lives in the coroutine frame; it may be gone after the resume.
+        wait->handle_.resume();
+    }
+    scratch.clear();
+}
+
+void TaskScheduler::DestroyAll(std::vector<detail::FrameWait*>& parked) {
+    // Destroying a frame can end other tasks, but never one parked here: each
+    // frame is suspended at exactly one place.
+    std::vector<detail::FrameWait*> frames;
+    frames.swap(parked);
+    for (detail::FrameWait* wait : frames) wait->handle_.destroy();
+}
+
+}  // namespace host

@@ -1,11 +1,54 @@
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
+#include "host/app/Application.h"
+#include "host/app/RuntimePlatform.h"
 #include "host/log/Log.h"
+#include "host/prefs/Preferences.h"
 #include "host/scene/Engine.h"
 #include "player/BuiltInScenes.h"
 #include "player/PlayerOptions.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path ExecutableDir() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::current_path() : exe.parent_path();
+}
+
+// The packaged application folder: the option, the environment, then beside
+// the installed player, then the source tree the player was built from.
+fs::path FindAppDir(const std::string& option) {
+    if (!option.empty()) return option;
+    if (const char* env = std::getenv("RESIDENT_APP_DIR"); env && *env) return env;
+    fs::path exeDir = ExecutableDir();
+    for (const fs::path& candidate : {exeDir / "../share/resident/app", exeDir / "app"})
+        if (fs::is_directory(candidate)) return fs::weakly_canonical(candidate);
+    return fs::path(RESIDENT_SOURCE_APP_DIR);
+}
+
+fs::path DefaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return fs::path(xdg) / "resident";
+    if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".local/share/resident";
+    return fs::temp_directory_path() / "resident";
+}
+
+bool LoadFirstScene(host::SceneManager& scenes, const std::string& scene) {
+    if (scene.empty()) return scenes.LoadScene(0);
+    if (scene.find_first_not_of("0123456789") == std::string::npos) return scenes.LoadScene(std::stoi(scene));
+    return scenes.LoadScene(scene);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -19,23 +62,44 @@ int main(int argc, char** argv) {
         std::fputs(player::PlayerUsage(), stdout);
         return 0;
     }
-
-    host::Engine engine;
-    engine.uncapped = options->uncapped;
-    player::RegisterBuiltInScenes(engine.scenes());
-
-    const std::string& scene = options->scene;
-    bool loaded = scene.empty() ? engine.scenes().LoadScene(0)
-                  : scene.find_first_not_of("0123456789") == std::string::npos
-                      ? engine.scenes().LoadScene(std::stoi(scene))
-                      : engine.scenes().LoadScene(scene);
-    if (!loaded) {
-        std::fprintf(stderr, "resident-player: no built-in scene '%s'; the player has:", scene.c_str());
-        for (int i = 0; i < engine.scenes().sceneCountInBuildSettings(); ++i) std::fprintf(stderr, " %d", i);
-        std::fprintf(stderr, "\n");
+    auto platform = host::ParseRuntimePlatform(options->platform, error);
+    if (!platform) {
+        std::fprintf(stderr, "resident-player: %s\n", error.c_str());
         return 2;
     }
-    int frames = engine.Run(options->frames);
+
+    fs::path dataDir = options->dataDir.empty() ? DefaultDataDir() : fs::path(options->dataDir);
+    std::error_code ec;
+    fs::create_directories(dataDir, ec);
+    if (ec) {
+        std::fprintf(stderr, "resident-player: cannot create the data folder %s: %s (choose another with --data-dir)\n",
+                     dataDir.c_str(), ec.message().c_str());
+        return 1;
+    }
+    host::ApplicationSettings settings;
+    settings.platform = *platform;
+    settings.dataPath = dataDir;
+    settings.persistentDataPath = dataDir;
+    settings.streamingAssetsPath = FindAppDir(options->appDir);
+    host::Application::Configure(settings);
+    host::Preferences::Open(dataDir);
+
+    int frames = 0;
+    {
+        host::Engine engine;
+        engine.uncapped = options->uncapped;
+        engine.targetFrameRate = host::Application::targetFrameRate();
+        player::RegisterBuiltInScenes(engine.scenes());
+        if (!LoadFirstScene(engine.scenes(), options->scene)) {
+            std::fprintf(stderr, "resident-player: no built-in scene '%s'; the player has:", options->scene.c_str());
+            for (int i = 0; i < engine.scenes().sceneCountInBuildSettings(); ++i)
+                std::fprintf(stderr, " %d", i);
+            std::fprintf(stderr, "\n");
+            return 2;
+        }
+        frames = engine.Run(options->frames);
+    }
+    host::Preferences::Close();
     host::Log::Info("[Player] ran " + std::to_string(frames) + " frames");
     return 0;
 }

@@ -3,7 +3,12 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "host/app/Application.h"
+#include "host/app/DeveloperConsole.h"
+#include "host/app/Screen.h"
+#include "host/app/ShaderGlobals.h"
 #include "host/log/Log.h"
+#include "host/prefs/Preferences.h"
 
 namespace host::test {
 
@@ -28,6 +33,15 @@ std::filesystem::path MakeDataDir() {
 
 EngineFixture::EngineFixture() : dataDir_(MakeDataDir()) {
     if (!std::getenv("RESIDENT_TEST_LOG")) Log::SetConsoleEnabled(false);
+    // Process-wide state starts fresh for every test.
+    ApplicationSettings settings;
+    settings.persistentDataPath = dataDir_;
+    settings.dataPath = dataDir_;
+    Application::Configure(settings);
+    Screen::Reset();
+    ShaderGlobals::Clear();
+    DeveloperConsole::setVisible(false);
+    Preferences::Open(dataDir_);
     auto clock = std::make_unique<ManualClock>();
     clock_ = clock.get();
     engine_ = std::make_unique<Engine>(std::move(clock));
@@ -36,6 +50,7 @@ EngineFixture::EngineFixture() : dataDir_(MakeDataDir()) {
 
 EngineFixture::~EngineFixture() {
     engine_.reset();
+    Preferences::Close();
     std::error_code ec;
     std::filesystem::remove_all(dataDir_, ec);
 }

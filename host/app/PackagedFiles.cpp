@@ -1,0 +1,84 @@
+#include "host/app/PackagedFiles.h"
+
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "host/log/Log.h"
+
+namespace host {
+namespace {
+
+// Control bytes (the NUL above all) would garble the log line.
+std::string Printable(std::string_view text) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : text) {
+        if (c >= 0x20 && c != 0x7F) {
+            out += static_cast<char>(c);
+            continue;
+        }
+        out += "\\x";
+        out += kDigits[c >> 4];
+        out += kDigits[c & 0xF];
+    }
+    return out;
+}
+
+bool HasParentStep(std::string_view path) {
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string_view::npos) end = path.size();
+        if (path.substr(start, end - start) == "..") return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+bool IsRegularFile(const std::filesystem::path& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
+}
+
+}  // namespace
+
+std::string_view PackagedFiles::RefusalReason(std::string_view relativePath) {
+    if (relativePath.empty()) return "the path is empty";
+    if (relativePath.find('\0') != std::string_view::npos) return "the path contains a NUL byte";
+    if (relativePath.find('\\') != std::string_view::npos) return "the path contains a backslash";
+    if (relativePath.front() == '/') return "the path is absolute";
+    if (HasParentStep(relativePath)) return "the path leaves the application folder through \"..\"";
+    return {};
+}
+
+std::optional<std::filesystem::path> PackagedFiles::Resolve(std::string_view relativePath) const {
+    if (auto reason = RefusalReason(relativePath); !reason.empty()) {
+        Log::Warning("[Application] Refused packaged file \"" + Printable(relativePath) +
+                     "\": " + std::string(reason) + ".");
+        return std::nullopt;
+    }
+    if (root_.empty()) {
+        Log::Warning("[Application] No application folder is configured; cannot read \"" +
+                     Printable(relativePath) + "\".");
+        return std::nullopt;
+    }
+    return root_ / std::filesystem::path(relativePath);
+}
+
+std::optional<std::string> PackagedFiles::Read(std::string_view relativePath) const {
+    auto path = Resolve(relativePath);
+    if (!path || !IsRegularFile(*path)) return std::nullopt;
+    std::ifstream in(*path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return bytes;
+}
+
+bool PackagedFiles::Exists(std::string_view relativePath) const {
+    auto path = Resolve(relativePath);
+    return path && IsRegularFile(*path);
+}
+
+}  // namespace host

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+namespace host {
+
+class SceneObject;
+
+// The template JSON of a live subtree (see ObjectTemplate.h), for saving
+// scenes and checking round trips: Parse + Instantiate of the result rebuilds
+// an equal tree. Only registered components are written (others are left out
+// with a warning). References outside the subtree, and to components of
+// unregistered types, cannot be written as paths: they are saved as null with a
+// warning. Objects and components already marked destroyed are left out.
+nlohmann::json ToTemplateJson(const SceneObject& root);
+
+}  // namespace host

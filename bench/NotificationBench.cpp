@@ -1,0 +1,100 @@
+// Notification delivery: Post to a key with 1, 8 and 64 observers, against the
+// lower bound of a plain loop over a vector of callbacks with the same bodies.
+// Also checks that a warmed-up delivery allocates nothing.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "core/NotificationCentre.h"
+#include "host/log/Log.h"
+#include "host/scene/Engine.h"
+#include "host/scene/SceneObject.h"
+
+namespace {
+std::atomic<long> gAllocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+// Freed through a pointer the optimiser cannot see through, so that it does not
+// pair the replaced new with free and warn about a mismatch.
+static void (*volatile gFree)(void*) = std::free;
+void operator delete(void* p) noexcept { gFree(p); }
+void operator delete(void* p, std::size_t) noexcept { gFree(p); }
+
+namespace {
+
+const std::string kKey = "LoginView.LoadNotify";
+int gSink = 0;
+std::map<std::string, double> gNs;
+std::map<int, long> gAllocationsPerPost;
+
+struct World {
+    World() : engine(std::make_unique<host::ManualClock>()) {
+        host::Log::SetConsoleEnabled(false);
+        engine.uncapped = true;
+        nc = host::SceneObject::Create("GameMgr")->AddComponent<NotificationCentre>();
+    }
+    host::Engine engine;
+    NotificationCentre* nc;
+    int owner = 0;
+};
+
+void BM_Post(benchmark::State& state) {
+    World world;
+    int observers = static_cast<int>(state.range(0));
+    for (int i = 0; i < observers; ++i) world.nc->Add(host::Owner::Plain(&world.owner), kKey, [] { gSink += 1; });
+    world.nc->Post(kKey);  // sorts the key
+    long before = gAllocations.load();
+    for (auto _ : state) world.nc->Post(kKey);
+    gAllocationsPerPost[observers] = (gAllocations.load() - before) / static_cast<long>(state.iterations());
+    benchmark::DoNotOptimize(gSink);
+    state.SetItemsProcessed(state.iterations() * observers);
+}
+BENCHMARK(BM_Post)->Arg(1)->Arg(8)->Arg(64);
+
+void BM_PlainCallbacks(benchmark::State& state) {
+    std::vector<std::function<void()>> callbacks(static_cast<std::size_t>(state.range(0)), [] { gSink += 1; });
+    for (auto _ : state) {
+        for (auto& callback : callbacks) callback();
+        benchmark::ClobberMemory();
+    }
+    benchmark::DoNotOptimize(gSink);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_PlainCallbacks)->Arg(1)->Arg(8)->Arg(64);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (auto& r : runs) gNs[r.benchmark_name()] = r.GetAdjustedRealTime();
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (int n : {1, 8, 64}) {
+        double post = gNs["BM_Post/" + std::to_string(n)];
+        double plain = gNs["BM_PlainCallbacks/" + std::to_string(n)];
+        if (post > 0 && plain > 0)
+            std::printf("Post to %2d observers / plain callback loop = %.2f  (allocations per post: %ld)\n", n,
+                        post / plain, gAllocationsPerPost[n]);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,75 @@
+#include "core/LogMgr.h"
+
+#include <optional>
+
+#include "core/MossLog.h"
+#include "core/Stopwatch.h"
+#include "host/log/Log.h"
+#include "host/net/HttpClient.h"
+#include "host/text/DateTimeText.h"
+#include "host/text/Format.h"
+#include "host/text/Guid.h"
+#include "startup/DeploymentSetting.h"
+#include "startup/GameConfig.h"
+#include "startup/GameMgr.h"
+
+namespace {
+
+// Process-wide: every milestone, whoever records it, is measured from the last.
+struct Stopwatches {
+    Stopwatch stopWatch;
+    Stopwatch stopWatch_total;
+};
+
+std::optional<Stopwatches>& Watches() {
+    static std::optional<Stopwatches> watches;
+    return watches;
+}
+
+const std::string& SessionId() {
+    auto [it, inserted] = GameMgr::SaveDate.try_emplace("gameSessionId");
+    if (inserted) it->second = host::Guid::NewGuid().ToString();
+    return it->second;
+}
+
+}  // namespace
+
+LogMgr::LogMgr() : MossLogServer(DeploymentSetting::Current().MossLogServer) {}
+
+void LogMgr::Start() {
+    LogToServer = GameConfig::GamePackage_ChannelId() == kLogServerChannel;
+    LogTimeToLocalServer("LogMgr Initial");
+}
+
+void LogMgr::LogTimeToLocalServer(std::optional<std::string_view> state) {
+    auto& watches = Watches();
+    if (!watches) watches = Stopwatches{Stopwatch::StartNew(), Stopwatch::StartNew()};
+    std::string_view name = state.value_or("");
+    std::int64_t milliseconds = watches->stopWatch.ElapsedMilliseconds();
+    double totalSeconds = watches->stopWatch_total.ElapsedSeconds();
+
+    const ::LogMgr* reporter = GameMgr::LogMgr.get();
+    if (reporter && reporter->LogToServer) reporter->PostRecord(name, milliseconds, totalSeconds);
+
+    host::Log::Info(host::Format("[Timer][NativeGame] {0:f3} State({1}) time = {2}ms", totalSeconds, name, milliseconds));
+    watches->stopWatch.Restart();
+}
+
+void LogMgr::PostRecord(std::string_view state, std::int64_t milliseconds, double totalSeconds) const {
+    MossLog record;
+    record.Server = "[Native]";
+    record.RoleId = DeviceIdSource ? DeviceIdSource() : std::string();
+    record.GainItemType = SessionId();
+    record.Command = std::string(state);
+    record.Time = MossLog::FormatTime(host::NowIso8601Local());
+    record.CommandParam = host::Format("{0}ms", milliseconds);
+    record.CommandParamMain = host::Format("{0:f3}", totalSeconds);
+
+    std::string base = MossLogServer;
+    while (!base.empty() && base.back() == '/') base.pop_back();
+    // Not awaited and never read: the timing log must not slow or fail the start.
+    host::net::HttpClient::Current().Post(base + std::string(kLogPath), record.ToJson().dump(),
+                                          {{"Content-Type", "application/json"}});
+}
+
+void LogMgr::ResetStopwatches() { Watches().reset(); }

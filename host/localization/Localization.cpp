@@ -1,0 +1,153 @@
+#include "host/localization/Localization.h"
+
+#include <map>
+#include <vector>
+#include <nlohmann/json.hpp>
+
+#include "host/app/Application.h"
+#include "host/log/Log.h"
+#include "host/text/Utf8.h"
+
+namespace host {
+namespace {
+
+struct LocalizationState {
+    std::string current;
+    std::optional<std::string> deviceOverride;
+    // Terms of each language loaded so far; a language without a readable table maps nothing.
+    std::map<std::string, std::map<std::string, std::string, std::less<>>, std::less<>> tables;
+    // Language name of each code, from the language list; read once.
+    std::optional<std::map<std::string, std::string, std::less<>>> codes;
+};
+
+LocalizationState& State() {
+    static LocalizationState state;
+    return state;
+}
+
+std::map<std::string, std::string, std::less<>> LoadTable(std::string_view language) {
+    std::map<std::string, std::string, std::less<>> terms;
+    std::string path = std::string(Localization::kTableFolder).append(language).append(".json");
+    auto text = Application::ReadPackagedFile(path);
+    if (!text) return terms;
+    try {
+        auto json = nlohmann::json::parse(*text);
+        for (const auto& [term, translation] : json.items())
+            if (translation.is_string()) terms.emplace(term, translation.get<std::string>());
+    } catch (const nlohmann::json::exception& e) {
+        Log::Error("[Localization] unreadable " + path + ": " + e.what());
+    }
+    return terms;
+}
+
+const std::map<std::string, std::string, std::less<>>& Codes() {
+    auto& codes = State().codes;
+    if (codes) return *codes;
+    codes.emplace();
+    auto text = Application::ReadPackagedFile(Localization::kLanguageList);
+    if (!text) return *codes;
+    try {
+        for (const auto& entry : nlohmann::json::parse(*text))
+            if (entry.contains("Name") && entry.contains("Code"))
+                codes->emplace(entry["Code"].get<std::string>(), entry["Name"].get<std::string>());
+    } catch (const nlohmann::json::exception& e) {
+        Log::Error(std::string("[Localization] unreadable ").append(Localization::kLanguageList) + ": " + e.what());
+    }
+    return *codes;
+}
+
+const std::map<std::string, std::string, std::less<>>& Table(std::string_view language) {
+    auto& tables = State().tables;
+    auto it = tables.find(language);
+    if (it == tables.end()) it = tables.emplace(std::string(language), LoadTable(language)).first;
+    return it->second;
+}
+
+std::string_view NameOf(SystemLanguage language) {
+    switch (language) {
+        case SystemLanguage::Chinese: return "Chinese";
+        case SystemLanguage::ChineseSimplified: return "Chinese (Simplified)";
+        case SystemLanguage::ChineseTraditional: return "Chinese (Traditional)";
+        case SystemLanguage::Unknown: return "English";
+        default: return ToString(language);
+    }
+}
+
+bool IsDigit(char32_t c) { return (c >= U'0' && c <= U'9') || (c >= 0x660 && c <= 0x669) || (c >= 0x6F0 && c <= 0x6F9); }
+
+// Length of the token at `at` that keeps its order: a number (digits with
+// inner '.', ',' or ':') or a "{...}" parameter; 0 when none starts there.
+std::size_t KeptToken(const std::u32string& text, std::size_t at) {
+    if (text[at] == U'{') {
+        auto close = text.find(U'}', at);
+        return close == std::u32string::npos ? 0 : close - at + 1;
+    }
+    if (!IsDigit(text[at])) return 0;
+    std::size_t end = at + 1;
+    while (end < text.size()) {
+        if (IsDigit(text[end])) {
+            ++end;
+        } else if ((text[end] == U'.' || text[end] == U',' || text[end] == U':') && end + 1 < text.size() &&
+                   IsDigit(text[end + 1])) {
+            end += 2;
+        } else {
+            break;
+        }
+    }
+    return end - at;
+}
+
+}  // namespace
+
+void Localization::SetCurrentLanguage(std::string_view languageName) {
+    const auto& codes = Codes();
+    auto byCode = codes.find(languageName);
+    State().current = byCode == codes.end() ? std::string(languageName) : byCode->second;
+}
+
+const std::string& Localization::CurrentLanguage() { return State().current; }
+
+std::string Localization::DeviceLanguage() {
+    const auto& state = State();
+    if (state.deviceOverride) return *state.deviceOverride;
+    return std::string(NameOf(Application::systemLanguage()));
+}
+
+void Localization::SetDeviceLanguage(std::optional<std::string> languageName) {
+    State().deviceOverride = std::move(languageName);
+}
+
+std::string Localization::GetTranslation(std::string_view term) {
+    const std::string& language = State().current;
+    if (language.empty()) return "";
+    const auto& table = Table(language);
+    auto it = table.find(term);
+    if (it == table.end()) return "";
+    return IsRightToLeft(language) ? FixRightToLeft(it->second) : it->second;
+}
+
+bool Localization::IsRightToLeft(std::string_view languageName) {
+    return languageName == "Arabic" || languageName == "Hebrew" || languageName == "Persian" || languageName == "Urdu";
+}
+
+std::string Localization::FixRightToLeft(std::string_view text) {
+    std::u32string points;
+    for (char32_t c : Utf8CodePoints(text)) points.push_back(c);
+    // Tokens are laid down in reverse order; kept tokens keep their own order.
+    std::vector<std::pair<std::size_t, std::size_t>> tokens;
+    for (std::size_t i = 0; i < points.size();) {
+        std::size_t kept = KeptToken(points, i);
+        std::size_t length = kept ? kept : 1;
+        tokens.emplace_back(i, length);
+        i += length;
+    }
+    std::string out;
+    out.reserve(text.size());
+    for (auto it = tokens.rbegin(); it != tokens.rend(); ++it)
+        for (std::size_t i = it->first; i < it->first + it->second; ++i) AppendUtf8(out, points[i]);
+    return out;
+}
+
+void Localization::Reset() { State() = {}; }
+
+}  // namespace host

@@ -1,0 +1,121 @@
+#include "login/DebugLoginHistoryHelper.h"
+
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "host/Errors.h"
+#include "host/app/Application.h"
+#include "host/log/Log.h"
+#include "host/text/DateTimeText.h"
+#include "host/text/Format.h"
+#include "startup/JsonFields.h"
+
+namespace {
+
+LoginHistoryRecord ReadRecord(const nlohmann::json& item) {
+    JsonFields fields(item);
+    LoginHistoryRecord record;
+    std::int32_t keyType = 0;
+    fields.Read("KeyType", keyType);
+    record.KeyType = static_cast<LoginKeyType>(keyType);
+    fields.Read("LoginKey", record.LoginKey);
+    fields.Read("ServerId", record.ServerId);
+    std::string time;
+    fields.Read("LoginTime", time);
+    if (!time.empty()) {
+        auto parsed = host::ParseIso8601(time);
+        if (!parsed) throw host::InvalidDataError("LoginTime is not a date-time: " + time);
+        record.LoginTime = *parsed;
+    }
+    return record;
+}
+
+nlohmann::ordered_json WriteRecord(const LoginHistoryRecord& record) {
+    nlohmann::ordered_json j;
+    j["KeyType"] = static_cast<std::int32_t>(record.KeyType);
+    j["LoginKey"] = record.LoginKey;
+    j["ServerId"] = record.ServerId;
+    j["LoginTime"] = host::FormatIso8601Local(record.LoginTime);
+    return j;
+}
+
+}  // namespace
+
+std::string_view ToString(LoginKeyType type) {
+    switch (type) {
+        case LoginKeyType::Account: return "Account";
+        case LoginKeyType::USERID: return "USERID";
+    }
+    return "Account";
+}
+
+std::filesystem::path DebugLoginHistoryHelper::HistoryFilePath() {
+    return (host::Application::dataPath() / "../Library/DebugLoginHistory.json").lexically_normal();
+}
+
+void DebugLoginHistoryHelper::AddRecord(LoginKeyType keyType, std::string_view loginKey,
+                                        std::optional<std::string_view> serverId) {
+    if (loginKey.empty()) return;
+    auto records = LoadRecords();
+    records.push_back({keyType, std::string(loginKey), std::string(serverId.value_or("")),
+                       std::chrono::system_clock::now()});
+    SaveRecords(records);
+    host::Log::Info(host::Format("[DebugLoginHistory] 添加登录记录: {0} - {1} - {2}", ToString(keyType), loginKey,
+                                 serverId.value_or("")));
+}
+
+std::vector<LoginHistoryRecord> DebugLoginHistoryHelper::LoadRecords() {
+    auto path = HistoryFilePath();
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return {};
+    try {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) throw host::IoError("cannot open " + path.string());
+        std::ostringstream text;
+        text << in.rdbuf();
+        auto json = nlohmann::json::parse(text.str());
+        if (json.is_null()) return {};
+        if (!json.is_array()) throw host::InvalidDataError("the history is not a list");
+        std::vector<LoginHistoryRecord> records;
+        for (const auto& item : json) records.push_back(ReadRecord(item));
+        return records;
+    } catch (const std::exception& e) {
+        host::Log::Error(std::string("[DebugLoginHistory] 加载登录历史失败: ") + e.what());
+        return {};
+    }
+}
+
+std::vector<LoginHistoryRecord> DebugLoginHistoryHelper::LoadRecordsDeduped() {
+    auto records = LoadRecords();
+    std::vector<LoginHistoryRecord> kept;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        bool repeat = i > 0 && records[i].KeyType == records[i - 1].KeyType &&
+                      records[i].LoginKey == records[i - 1].LoginKey;
+        if (!repeat) kept.push_back(records[i]);
+    }
+    return kept;
+}
+
+void DebugLoginHistoryHelper::SaveRecords(const std::vector<LoginHistoryRecord>& records) {
+    auto path = HistoryFilePath();
+    try {
+        std::filesystem::create_directories(path.parent_path());
+        nlohmann::ordered_json list = nlohmann::ordered_json::array();
+        for (const auto& record : records) list.push_back(WriteRecord(record));
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << list.dump(2);
+        if (!out) throw host::IoError("cannot write " + path.string());
+    } catch (const std::exception& e) {
+        host::Log::Error(std::string("[DebugLoginHistory] 保存登录历史失败: ") + e.what());
+    }
+}
+
+void DebugLoginHistoryHelper::ClearRecords() {
+    auto path = HistoryFilePath();
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return;
+    std::filesystem::remove(path, ec);
+    host::Log::Info("[DebugLoginHistory] 已清空登录历史");
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/math/Color.h"
+#include "host/object/Object.h"
+#include "host/scene/Component.h"
+
+namespace host {
+class AnimationCurve;
+class SceneObject;
+}  // namespace host
+
+struct ConstAnimationCurve {
+    std::string Name;
+    std::shared_ptr<const host::AnimationCurve> Value;
+};
+
+struct ConstColor {
+    std::string Name;
+    host::Color Value;
+};
+
+// Designer-set curves, colours and effect pivots, given by the scene.
+class ConstMgr : public host::Component {
+public:
+    ConstMgr();
+    ~ConstMgr() override;
+
+    // The last created instance.
+    static inline ConstMgr* Intance = nullptr;
+
+    std::vector<host::Ref<host::SceneObject>> PivotFxFireBottom;
+    std::vector<host::Ref<host::SceneObject>> PivotFxFireTop;
+    std::vector<ConstAnimationCurve> ConstAnimationCurves;
+    std::vector<ConstColor> ConstColors;
+
+    // The first curve of that name, or none.
+    std::shared_ptr<const host::AnimationCurve> GetCurve(std::string_view name) const;
+    // The first colour of that name, or transparent black.
+    host::Color GetColor(std::string_view colorName) const;
+};

@@ -1,0 +1,184 @@
+#include "startup/GameConfig.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "core/GameStorage.h"
+#include "host/Errors.h"
+#include "host/app/Application.h"
+#include "host/log/Log.h"
+#include "host/text/Strings.h"
+#include "startup/DeploymentSetting.h"
+#include "startup/GameMgr.h"
+
+namespace {
+
+std::optional<std::string> ReadProjectFile(std::string_view relativePath) {
+    std::ifstream in{std::filesystem::path(relativePath), std::ios::binary};
+    if (!in) return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteProjectFile(std::string_view relativePath, const std::string& text) {
+    std::filesystem::path path(relativePath);
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    if (!out) host::Log::Error(std::string("[GameConfig] could not write ").append(relativePath));
+}
+
+bool EditorPrefIsOn(std::string_view key) {
+    return host::Application::isEditor() && GameStorage::GetInt(key, 0) == 1;
+}
+
+}  // namespace
+
+const std::string& GameConfig::AotKey() { return DeploymentSetting::Current().AotKey; }
+
+std::filesystem::path GameConfig::StreamingAssetsPath() { return host::Application::streamingAssetsPath(); }
+
+std::string GameConfig::StreamingAssetPathForWebGet() {
+    return "file://" + std::filesystem::absolute(host::Application::streamingAssetsPath()).generic_string();
+}
+
+bool GameConfig::SimulateBadNetwork() { return EditorPrefIsOn(Key_SimulateBadNetwork); }
+
+bool GameConfig::SimulateBadServerNetwork() { return EditorPrefIsOn(Key_SimulateBadServerNetwork); }
+
+bool GameConfig::SimulateBadNetwork_IsLoaded(std::string_view key) {
+    return _simulateBadNetwork_isLoaded_dic.find(key) != _simulateBadNetwork_isLoaded_dic.end();
+}
+
+void GameConfig::SimulateBadNetwork_MarkLoaded(std::string_view key) {
+    _simulateBadNetwork_isLoaded_dic.emplace(key);
+}
+
+std::string GameConfig::WorkingDirectoryKey(std::string_view key) {
+    return std::filesystem::current_path().string().append(key);
+}
+
+std::string GameConfig::DebugAccount() { return GameStorage::GetString(WorkingDirectoryKey(Key_LastDebugAccount), ""); }
+
+void GameConfig::SetDebugAccount(std::string_view account) {
+    GameStorage::SetString(WorkingDirectoryKey(Key_LastDebugAccount), account);
+    GameStorage::Save();
+}
+
+std::string GameConfig::DebugLoginDevKey() {
+    return GameStorage::GetString(WorkingDirectoryKey(Key_LoginDevKey), "develop");
+}
+
+void GameConfig::SetDebugLoginDevKey(std::string_view key) {
+    GameStorage::SetString(WorkingDirectoryKey(Key_LoginDevKey), key);
+    GameStorage::Save();
+}
+
+std::shared_ptr<RuntimeGameServer> GameConfig::GameServer() {
+    return RuntimeGameServer ? RuntimeGameServer : EditorGameServerSetting();
+}
+
+std::shared_ptr<RuntimeGameServer> GameConfig::EditorGameServerSetting() {
+    if (!host::Application::isEditor()) return nullptr;
+    if (host::Application::isPlaying() && _editoRuntimeGameServer) return _editoRuntimeGameServer;
+    auto text = ReadProjectFile(EditorGameServerFile);
+    if (!text) return host::Application::isPlaying() ? _editoRuntimeGameServer : nullptr;
+    auto server = std::make_shared<::RuntimeGameServer>(::RuntimeGameServer::FromJson(*text));
+    if (host::Application::isPlaying()) _editoRuntimeGameServer = server;
+    return server;
+}
+
+void GameConfig::SetEditorGameServerSetting(const ::RuntimeGameServer& server) {
+    if (!host::Application::isEditor()) return;
+    WriteProjectFile(EditorGameServerFile, server.ToJson().dump(2));
+}
+
+std::shared_ptr<RuntimeGameServer> GameConfig::GetLastLoginServer(std::string_view userId) {
+    std::string stored = GameStorage::GetString(std::string(Key_LastLoginServer).append(userId), "");
+    if (stored.empty() || !GameServerGroup) return nullptr;
+    const auto& ids = GameServerGroup->GameServers;
+    if (std::find(ids.begin(), ids.end(), stored) == ids.end()) return nullptr;
+    const GameServerSetting* setting = nullptr;
+    if (GameServerSettings) {
+        auto it = std::find_if(GameServerSettings->begin(), GameServerSettings->end(),
+                               [&](const GameServerSetting& s) { return s.ID == stored; });
+        if (it != GameServerSettings->end()) setting = &*it;
+    }
+    return std::make_shared<::RuntimeGameServer>(*GameServerGroup, setting);
+}
+
+void GameConfig::SetLastLoginServer(std::string_view userId, std::string_view serverId) {
+    GameStorage::SetString(std::string(Key_LastLoginServer).append(userId), serverId);
+    GameStorage::Save();
+}
+
+std::string GameConfig::SelectedServerUrl() {
+    auto server = GameServer();
+    return server ? server->ApiUrl.value_or("") : std::string();
+}
+
+std::string GameConfig::GateUrl() { return GameServerGroup ? GameServerGroup->GateUrl.value_or("") : std::string(); }
+
+std::string GameConfig::GetPackageVersionFile() {
+    std::string base = GamePackage_ServerListFileUrl();
+    while (!base.empty() && base.back() == '/') base.pop_back();
+    std::string url = base + "/" + GamePackageSetting()->ServerListFileName.value_or("");
+    std::replace(url.begin(), url.end(), '\\', '/');
+    return url;
+}
+
+std::shared_ptr<const GamePackageSetting> GameConfig::GamePackageSetting() {
+    if (host::Application::isEditor()) {
+        bool playing = host::Application::isPlaying();
+        if (playing && _gamePackageSetting) return _gamePackageSetting;
+        auto text = ReadProjectFile(EditorPackageSettingFile);
+        if (!text) return std::make_shared<const ::GamePackageSetting>(::GamePackageSetting::Defaults());
+        auto setting = std::make_shared<const ::GamePackageSetting>(::GamePackageSetting::FromJson(*text));
+        if (playing) _gamePackageSetting = setting;
+        return setting;
+    }
+    if (_gamePackageSetting) return _gamePackageSetting;
+    auto text = host::Application::ReadPackagedFile(PackageSettingResource);
+    if (!text) throw host::IoError(std::string("missing built-in ").append(PackageSettingResource));
+    _gamePackageSetting = std::make_shared<const ::GamePackageSetting>(::GamePackageSetting::FromJson(*text));
+    return _gamePackageSetting;
+}
+
+void GameConfig::SetGamePackageSetting(const ::GamePackageSetting& setting) {
+    if (!host::Application::isEditor()) return;
+    WriteProjectFile(EditorPackageSettingFile, setting.ToJson().dump(2));
+}
+
+std::string GameConfig::GamePackage_ServerListFileUrl() { return GamePackageSetting()->ServerListFileUrl.value_or(""); }
+
+std::string GameConfig::GamePackage_ServerListFileName() {
+    return GamePackageSetting()->ServerListFileName.value_or("");
+}
+
+std::string GameConfig::GamePackage_GateServerUrl() { return GamePackageSetting()->GateServerUrl.value_or(""); }
+
+std::string GameConfig::GamePackage_ChannelId() {
+    std::string channel = GamePackageSetting()->ChannelId.value_or("");
+    if (GameMgr::Instance && !GameMgr::SDKChannelId.empty()) return channel + "-" + GameMgr::SDKChannelId;
+    return channel;
+}
+
+std::string GameConfig::FileName_StageConfig(std::string_view configName) {
+    return std::string("StageConfig_").append(configName);
+}
+
+std::string GameConfig::GetExtensionOrEmpty(std::string_view bundleName) {
+    auto dot = bundleName.find_last_of('.');
+    auto separator = bundleName.find_last_of("/\\");
+    bool hasExtension = dot != std::string_view::npos && dot + 1 < bundleName.size() &&
+                        (separator == std::string_view::npos || dot > separator);
+    return hasExtension ? std::string(bundleName.substr(dot)) : std::string(".empty");
+}
+
+void GameConfig::ResetCaches() {
+    _gamePackageSetting.reset();
+    _editoRuntimeGameServer.reset();
+    DeploymentSetting::Reload();
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+// Carried for the main logic.
+struct LoginAnnouncement {
+    std::optional<std::string> Title;
+    std::optional<std::string> Content;
+};

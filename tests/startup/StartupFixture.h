@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "host/app/Application.h"
+#include "host/prefs/Preferences.h"
+#include "startup/GameConfig.h"
+#include "startup/GameMgr.h"
+#include "support/EngineFixture.h"
+
+namespace startup_test {
+
+inline std::filesystem::path SourceAppFolder() {
+    const char* root = std::getenv("RESIDENT_SOURCE_DIR");
+    if (root) return std::filesystem::path(root) / "app";
+    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "app";
+}
+
+// Runs a test inside another working directory and always comes back.
+class WorkingDirectory {
+public:
+    explicit WorkingDirectory(const std::filesystem::path& path) : previous_(std::filesystem::current_path()) {
+        std::filesystem::current_path(path);
+    }
+    ~WorkingDirectory() { std::filesystem::current_path(previous_); }
+    WorkingDirectory(const WorkingDirectory&) = delete;
+    WorkingDirectory& operator=(const WorkingDirectory&) = delete;
+
+private:
+    std::filesystem::path previous_;
+};
+
+// An engine with the repository's application folder packaged, preferences in
+// the test's data folder, and the process-wide configuration state cleared.
+class StartupFixture : public host::test::EngineFixture {
+protected:
+    StartupFixture() {
+        host::ApplicationSettings settings;
+        settings.streamingAssetsPath = SourceAppFolder();
+        settings.dataPath = dataDir() / "Data";
+        settings.persistentDataPath = dataDir();
+        Configure(std::move(settings));
+        host::Preferences::Open(dataDir());
+    }
+    ~StartupFixture() override {
+        host::Preferences::Close();
+        ResetState();
+        host::Application::Configure({});
+    }
+
+    void Configure(host::ApplicationSettings settings) {
+        host::Application::Configure(std::move(settings));
+        ResetState();
+    }
+
+    static void ResetState() {
+        GameConfig::ResetCaches();
+        GameConfig::GameServerGroup.reset();
+        GameConfig::GameServerSettings.reset();
+        GameConfig::RuntimeGameServer.reset();
+        GameMgr::Instance.reset();
+        GameMgr::SaveDate.clear();
+        GameMgr::SDKChannelId.clear();
+        GameMgr::ResetSDKDic();
+    }
+};
+
+}  // namespace startup_test

@@ -1,5 +1,7 @@
 #include "core/GameExtension.h"
 
+#include "host/object/TypeRegistry.h"
+
 #include <regex>
 
 #include "host/text/FormatError.h"
@@ -97,4 +99,13 @@ std::int32_t GameExtension::ChangeToInt(std::string_view str) { return StrIsInt(
 std::size_t GameExtension::RandomIndex(std::size_t count) {
     static std::mt19937_64 engine{std::random_device{}()};
     return std::uniform_int_distribution<std::size_t>(0, count - 1)(engine);
+}
+
+host::Component* GameExtension::GetOrAddComponent(host::SceneObject* go, std::string_view typeName) {
+    if (!go) return nullptr;
+    for (auto& component : go->components())
+        if (!component->isDestroyed() && host::TypeRegistry::TypeNameOf(*component) == typeName) return component.get();
+    auto created = host::TypeRegistry::Create(typeName);
+    if (!created) return nullptr;
+    return go->Attach(std::move(created));
 }

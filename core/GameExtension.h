@@ -196,6 +196,8 @@ public:
     }
 
     // ---- Components ----
+    // By registered type name; null when no such type is registered.
+    static host::Component* GetOrAddComponent(host::SceneObject* go, std::string_view typeName);
     template <class T>
     static T* GetOrAddComponent(host::SceneObject* go) {
         if (T* existing = go->GetComponent<T>()) return existing;

@@ -1,4 +1,6 @@
 #include "startup/GameConfig.h"
+#include "host/tasks/WaitUntil.h"
+#include "host/net/WebRequest.h"
 
 #include <algorithm>
 #include <fstream>
@@ -42,6 +44,19 @@ std::filesystem::path GameConfig::StreamingAssetsPath() { return host::Applicati
 
 std::string GameConfig::StreamingAssetPathForWebGet() {
     return "file://" + std::filesystem::absolute(host::Application::streamingAssetsPath()).generic_string();
+}
+
+host::Task<std::vector<std::uint8_t>> GameConfig::LoadFromStreamingAsset(std::string path) {
+    std::string url = StreamingAssetPathForWebGet();
+    if (!path.empty() && path.front() != '/') url += '/';
+    url += path;
+    auto request = host::net::WebRequest::Get(url);
+    request->SendWebRequest();
+    co_await host::WaitUntil([&request] { return request->isDone(); });
+    if (request->result() != host::net::WebRequestResult::Success)
+        throw host::IoError("[GameConfig] LoadFromStreamingAsset " + path + " failed: " + request->error());
+    const std::string& text = request->text();
+    co_return std::vector<std::uint8_t>(text.begin(), text.end());
 }
 
 bool GameConfig::SimulateBadNetwork() { return EditorPrefIsOn(Key_SimulateBadNetwork); }

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/tasks/Task.h"
 #include "startup/GamePackageSetting.h"
 #include "startup/GameServerGroup.h"
 #include "startup/GameServerSetting.h"
@@ -74,6 +75,9 @@ public:
     static std::filesystem::path StreamingAssetsPath();
     // The same root as an address a web request can fetch.
     static std::string StreamingAssetPathForWebGet();
+    // Reads a file packed with the application through a web request (as on
+    // every platform); fails with an IoError when the request fails.
+    static host::Task<std::vector<std::uint8_t>> LoadFromStreamingAsset(std::string path);
 
     // ---- Stored-preference keys ----
     static constexpr std::string_view Key_SimulateBadNetwork = "GameConfig.SimulateBadNetwork";

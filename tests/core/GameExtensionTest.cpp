@@ -6,6 +6,8 @@
 #include "core/GameExtension.h"
 #include "core/GameHost.h"
 #include "core/GameStorage.h"
+#include "host/object/TypeRegistry.h"
+#include "host/scene/SceneObject.h"
 #include "host/app/Application.h"
 #include "host/prefs/Preferences.h"
 #include "host/text/FormatError.h"
@@ -168,6 +170,23 @@ TEST_F(GameExtensionTest, StorageAndHostForwardToThePlatform) {
 
     GameHost::SetTargetFrameRate(30);
     EXPECT_EQ(host::Application::targetFrameRate(), 30);
+}
+
+}  // namespace
+
+namespace {
+
+struct NamedProbe : host::Component {};
+
+TEST_F(GameExtensionTest, GetOrAddComponentByRegisteredTypeName) {
+    host::TypeRegistry::Register<NamedProbe>("GameExtensionTest.NamedProbe");
+    auto* go = host::SceneObject::Create("Holder");
+    host::Component* first = GameExtension::GetOrAddComponent(go, "GameExtensionTest.NamedProbe");
+    ASSERT_NE(dynamic_cast<NamedProbe*>(first), nullptr);
+    EXPECT_EQ(GameExtension::GetOrAddComponent(go, "GameExtensionTest.NamedProbe"), first);
+    EXPECT_EQ(go->components().size(), 1u);
+    EXPECT_EQ(GameExtension::GetOrAddComponent(go, "NoSuchType"), nullptr);
+    host::TypeRegistry::Unregister("GameExtensionTest.NamedProbe");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <fstream>
+#include <iterator>
 
 #include "host/Errors.h"
 #include "startup/ConstMgr.h"
@@ -215,6 +216,25 @@ TEST_F(GameConfigTest, ConstMgrLooksUpByNameAndRegistersItself) {
     EXPECT_EQ(constMgr->GetCurve("missing"), nullptr);
     host::Object::DestroyImmediate(go);
     EXPECT_EQ(ConstMgr::Intance, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+class StreamingAssetTest : public startup_test::StartupFixture {};
+
+TEST_F(StreamingAssetTest, LoadFromStreamingAssetReadsPackagedBytesThroughAWebRequest) {
+    auto task = GameConfig::LoadFromStreamingAsset("Configs/GamePackageSetting.json");
+    for (int i = 0; i < 50 && !task.isCompleted(); ++i) Step();
+    ASSERT_EQ(task.status(), host::TaskStatus::Succeeded);
+    std::ifstream file(startup_test::SourceAppFolder() / "Configs/GamePackageSetting.json", std::ios::binary);
+    std::string expected((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(std::string(task.result().begin(), task.result().end()), expected);
+
+    auto missing = GameConfig::LoadFromStreamingAsset("Configs/NoSuchFile.json");
+    for (int i = 0; i < 50 && !missing.isCompleted(); ++i) Step();
+    EXPECT_EQ(missing.status(), host::TaskStatus::Faulted);
 }
 
 }  // namespace

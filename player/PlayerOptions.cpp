@@ -19,6 +19,9 @@ const char* PlayerUsage() {
            "  --frames N           stop after N frames (default: run until quit)\n"
            "  --uncapped           do not pace frames to the target frame rate\n"
            "  --yes                confirm every message box\n"
+           "  --render-floating-text PNG\n"
+           "                       draw a burst of floating combat text offscreen, write it\n"
+           "                       to PNG and exit (needs OpenGL 4.5; llvmpipe will do)\n"
            "  --help               show this text\n";
 }
 
@@ -46,6 +49,8 @@ std::optional<PlayerOptions> ParsePlayerOptions(const std::vector<std::string>& 
             if (!value(o.platform)) return std::nullopt;
         } else if (a == "--data-dir") {
             if (!value(o.dataDir)) return std::nullopt;
+        } else if (a == "--render-floating-text") {
+            if (!value(o.floatingTextPng)) return std::nullopt;
         } else if (a == "--app-dir") {
             if (!value(o.appDir)) return std::nullopt;
         } else if (a == "--frames") {

@@ -15,6 +15,7 @@ struct PlayerOptions {
     bool uncapped = false;
     bool yes = false;
     bool help = false;
+    std::string floatingTextPng;  // render a burst of combat text to this PNG and exit
 };
 
 // Parses the command line; on a bad argument returns nothing and fills `error`.

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "FloatingText/FloatingTextDemo.h"
 #include "host/app/Application.h"
 #include "host/app/RuntimePlatform.h"
 #include "host/log/Log.h"
@@ -83,6 +84,15 @@ int main(int argc, char** argv) {
     settings.streamingAssetsPath = FindAppDir(options->appDir);
     host::Application::Configure(settings);
     host::Preferences::Open(dataDir);
+
+    if (!options->floatingTextPng.empty()) {
+        if (!Game::FloatingText::RenderFloatingTextDemo(options->floatingTextPng, &error)) {
+            std::fprintf(stderr, "resident-player: cannot render floating text: %s\n", error.c_str());
+            return 1;
+        }
+        std::printf("wrote %s\n", options->floatingTextPng.c_str());
+        return 0;
+    }
 
     int frames = 0;
     {

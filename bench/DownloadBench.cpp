@@ -1,0 +1,208 @@
+// 64 files of 4 MiB from a loopback nginx through concurrent GetAsync calls,
+// against the curl program fetching the same files with the same parallelism.
+// Prints GetAsync's wall time as a ratio of curl's.
+#include <arpa/inet.h>
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <thread>
+
+#include "downloads/DownloadFiles.h"
+#include "downloads/ResumableDownload.h"
+#include "host/log/Log.h"
+#include "host/net/HttpClient.h"
+#include "host/scene/Engine.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Game::Downloads::DownloadObject;
+using Game::Downloads::ResumableDownload;
+
+constexpr int kFiles = 64;
+constexpr std::size_t kFileSize = 4u << 20;
+
+int FreePort() {
+    int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(s);
+    return ntohs(address.sin_port);
+}
+
+pid_t Spawn(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return rc == 0 ? pid : -1;
+}
+
+// A static nginx on loopback serving the bench files, stopped at exit.
+class Nginx {
+public:
+    Nginx() {
+        char pattern[] = "/tmp/resident-bench-XXXXXX";
+        root_ = ::mkdtemp(pattern);
+        fs::permissions(root_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                   fs::perms::others_read | fs::perms::others_exec);
+        fs::create_directories(root_ / "www");
+        fs::create_directories(root_ / "logs");
+        for (int i = 0; i < kFiles; ++i) {
+            contents.push_back(Game::Downloads::test::Content(kFileSize, static_cast<unsigned>(i + 1)));
+            std::ofstream(root_ / "www" / Name(i), std::ios::binary) << contents.back();
+        }
+        port_ = FreePort();
+        std::ofstream(root_ / "nginx.conf")
+            << "worker_processes 2;\n"
+            << (::geteuid() == 0 ? "user root;\n" : "") << "pid " << (root_ / "nginx.pid").string() << ";\n"
+            << "error_log " << (root_ / "logs/error.log").string() << ";\n"
+            << "events { worker_connections 512; }\n"
+            << "http { access_log off; sendfile on; keepalive_requests 100000;\n"
+            << "  client_body_temp_path " << (root_ / "logs").string() << ";\n"
+            << "  server { listen 127.0.0.1:" << port_ << "; root " << (root_ / "www").string() << "; } }\n";
+        pid_ = Spawn({"nginx", "-p", root_.string(), "-c", (root_ / "nginx.conf").string(), "-g", "daemon off;"});
+        // Ready when it accepts a connection.
+        for (int i = 0; i < 200 && !Accepts(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ~Nginx() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGQUIT);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        std::error_code ec;
+        fs::remove_all(root_, ec);
+    }
+    static std::string Name(int i) { return "f" + std::to_string(i) + ".bin"; }
+    std::string Url(int i) const { return "http://127.0.0.1:" + std::to_string(port_) + "/" + Name(i); }
+    bool running() const { return pid_ > 0 && Accepts(); }
+    fs::path OutDir(const char* name) const { return root_ / name; }
+
+    std::vector<std::string> contents;
+
+private:
+    bool Accepts() const {
+        int s = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port_));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        ::close(s);
+        return ok;
+    }
+
+    fs::path root_;
+    int port_ = 0;
+    pid_t pid_ = -1;
+};
+
+Nginx& Server() {
+    static Nginx server;
+    return server;
+}
+
+void BM_GetAsync(benchmark::State& state) {
+    auto& server = Server();
+    if (!server.running()) return state.SkipWithError("nginx did not start");
+    host::Log::SetConsoleEnabled(false);
+    host::Engine engine;
+    engine.uncapped = true;
+    fs::path out = server.OutDir("ours");
+    std::vector<DownloadObject> objects;
+    for (int i = 0; i < kFiles; ++i)
+        objects.push_back(Game::Downloads::test::ObjectFor(out / Nginx::Name(i), server.contents[static_cast<std::size_t>(i)]));
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove_all(out);
+        state.ResumeTiming();
+        std::vector<host::Task<std::string>> tasks;
+        for (int i = 0; i < kFiles; ++i)
+            tasks.push_back(ResumableDownload::GetAsync(server.Url(i), objects[static_cast<std::size_t>(i)], {}, nullptr, 3, false));
+        auto pending = [&] {
+            for (auto& t : tasks)
+                if (!t.isCompleted()) return true;
+            return false;
+        };
+        while (pending()) {
+            engine.RunFrame();
+            host::net::HttpClient::Of(engine).Wait(1);
+        }
+        for (auto& t : tasks)
+            if (t.status() != host::TaskStatus::Succeeded) state.SkipWithError("a download failed");
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kFiles * static_cast<std::int64_t>(kFileSize));
+}
+
+void BM_CurlParallel(benchmark::State& state) {
+    auto& server = Server();
+    if (!server.running()) return state.SkipWithError("nginx did not start");
+    fs::path out = server.OutDir("curl");
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove_all(out);
+        fs::create_directories(out);
+        std::vector<std::string> args = {"curl", "--silent", "--fail", "--parallel", "--parallel-max",
+                                         std::to_string(kFiles)};
+        for (int i = 0; i < kFiles; ++i) {
+            args.push_back("-o");
+            args.push_back((out / Nginx::Name(i)).string());
+            args.push_back(server.Url(i));
+        }
+        state.ResumeTiming();
+        pid_t pid = Spawn(args);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        if (pid < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("curl failed");
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kFiles * static_cast<std::int64_t>(kFileSize));
+}
+
+BENCHMARK(BM_GetAsync)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_CurlParallel)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const auto& run : runs)
+            if (run.run_type == Run::RT_Iteration) times[run.run_name.function_name] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    auto ours = reporter.times.find("BM_GetAsync");
+    auto peer = reporter.times.find("BM_CurlParallel");
+    if (ours != reporter.times.end() && peer != reporter.times.end() && peer->second > 0)
+        std::printf("GetAsync / curl --parallel wall-time ratio: %.3f\n", ours->second / peer->second);
+    benchmark::Shutdown();
+    return 0;
+}

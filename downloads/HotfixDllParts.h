@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "host/tasks/Task.h"
+#include "host/tasks/TaskCompletionSource.h"
+
+namespace Kestrel::Utility::Tools {
+
+// Loads the two or three parts of the main-logic assembly with bounded
+// concurrency, keeps what arrived across failed attempts, joins and unpacks
+// them and hands the image to a validation callback.
+class HotfixDllParts {
+public:
+    using Bytes = std::vector<std::uint8_t>;
+    // An empty result counts as "no part".
+    using PartLoader = std::function<host::Task<Bytes>(std::int32_t index)>;
+    using Validate = std::function<void(const Bytes& image)>;
+
+    static constexpr std::int32_t kConcurrency = 3;
+
+    explicit HotfixDllParts(std::int32_t count);
+
+    std::int32_t Count() const { return static_cast<std::int32_t>(state_->_parts.size()); }
+
+    // A call while a load runs shares that load: it gets the same image or the
+    // same error, and its own loader and callback are not used.
+    host::Task<Bytes> LoadAsync(PartLoader loadPart, Validate validate);
+
+    // Joins the parts in order and inflates the result when it is a gzip
+    // member. Throws host::InvalidDataError with the fixed messages.
+    static Bytes Decode(std::span<const Bytes> parts);
+
+private:
+    struct Pending {
+        std::vector<host::TaskCompletionSource<Bytes>> waiters;
+    };
+    // Load routines may outlive a call; they share this with the object.
+    struct State {
+        std::vector<Bytes> _parts;
+        std::shared_ptr<Pending> _pending;
+    };
+
+    static host::Task<void> Complete(std::shared_ptr<State> state, std::shared_ptr<Pending> pending,
+                                     PartLoader loadPart, Validate validate);
+    static host::Task<Bytes> CoreLoad(std::shared_ptr<State> state, PartLoader loadPart, Validate validate);
+    static void EmptySlots(State& state);
+    static host::Task<void> LoadPart(std::shared_ptr<State> state, PartLoader loadPart, std::int32_t index);
+
+    std::shared_ptr<State> state_;
+};
+
+}  // namespace Kestrel::Utility::Tools

@@ -1,0 +1,44 @@
+// Joining and unpacking main-logic parts from arbitrary bytes: only the
+// documented errors may come out, and an unpacked image has exactly the
+// length its gzip trailer states.
+#include <cstdint>
+#include <cstdlib>
+#include <stdexcept>
+#include <vector>
+
+#include "downloads/HotfixDllParts.h"
+#include "host/Errors.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using Kestrel::Utility::Tools::HotfixDllParts;
+    if (size < 1) return 0;
+    // The first byte picks the part count (1 to 4, to reach the count check)
+    // and where the rest is cut.
+    const std::size_t count = 1 + data[0] % 4;
+    const std::uint8_t* body = data + 1;
+    const std::size_t length = size - 1;
+    std::vector<HotfixDllParts::Bytes> parts;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::size_t from = length * i / count, to = length * (i + 1) / count;
+        parts.emplace_back(body + from, body + to);
+    }
+    // A ISIZE near 2^31 would make each run allocate 2 GiB; the checks before
+    // the allocation are what matters here.
+    if (length >= 4) {
+        const std::uint8_t* tail = body + length - 4;
+        std::uint32_t isize = tail[0] | tail[1] << 8 | tail[2] << 16 | static_cast<std::uint32_t>(tail[3]) << 24;
+        if (length >= 2 && body[0] == 0x1F && body[1] == 0x8B && isize > (64u << 20) && isize < 0x80000000u) return 0;
+    }
+    try {
+        HotfixDllParts::Bytes image = HotfixDllParts::Decode(parts);
+        const bool gzip = length >= 2 && body[0] == 0x1F && body[1] == 0x8B;
+        if (!gzip && image.size() != length) std::abort();
+        if (gzip) {
+            const std::uint8_t* tail = body + length - 4;
+            std::uint32_t isize = tail[0] | tail[1] << 8 | tail[2] << 16 | static_cast<std::uint32_t>(tail[3]) << 24;
+            if (image.size() != isize) std::abort();
+        }
+    } catch (const host::InvalidDataError&) {
+    }
+    return 0;
+}

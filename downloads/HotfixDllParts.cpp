@@ -119,6 +119,8 @@ HotfixDllParts::HotfixDllParts(std::int32_t count) : state_(std::make_shared<Sta
     state_->_parts.resize(static_cast<std::size_t>(count));
 }
 
+std::string HotfixDllParts::PartName(std::int32_t index) { return host::Format(PartNameFormat, index); }
+
 HotfixDllParts::Bytes HotfixDllParts::Decode(std::span<const Bytes> parts) {
     Bytes image = Join(parts);
     if (image.size() < 2 || image[0] != 0x1F || image[1] != 0x8B) return image;
@@ -143,7 +145,8 @@ host::Task<void> HotfixDllParts::Complete(std::shared_ptr<State> state, std::sha
     std::optional<Bytes> image;
     std::exception_ptr error;
     try {
-        image = co_await CoreLoad(state, std::move(loadPart), std::move(validate));
+        host::Task<Bytes> core = CoreLoad(state, std::move(loadPart), std::move(validate));
+        image = co_await core;
     } catch (...) {
         error = std::current_exception();
     }
@@ -165,16 +168,18 @@ host::Task<HotfixDllParts::Bytes> HotfixDllParts::CoreLoad(std::shared_ptr<State
     StartupLoadBatch::Load load = [state, loadPart](std::int32_t i) { return LoadPart(state, loadPart, i); };
     host::Task<void> batch = StartupLoadBatch::Run(static_cast<std::int32_t>(state->_parts.size()), kConcurrency, load);
     co_await batch;
-    // A bad image or a refused one reloads every part next time.
+    // The parts go as soon as they are joined, whatever the outcome, so a
+    // bad image or a refused one reloads every part next time and the parts
+    // are not held beside the image while it is validated.
     Bytes image;
     try {
         image = Decode(state->_parts);
-        if (validate) validate(image);
     } catch (...) {
         EmptySlots(*state);
         throw;
     }
     EmptySlots(*state);
+    if (validate) validate(image);
     co_return image;
 }
 
@@ -184,7 +189,8 @@ void HotfixDllParts::EmptySlots(State& state) {
 
 host::Task<void> HotfixDllParts::LoadPart(std::shared_ptr<State> state, PartLoader loadPart, std::int32_t index) {
     if (!state->_parts[static_cast<std::size_t>(index)].empty()) co_return;
-    Bytes part = co_await loadPart(index);
+    host::Task<Bytes> load = loadPart(index);
+    Bytes part = co_await load;
     if (part.empty()) throw host::InvalidDataError(host::Format("DLL 分片 {0} 为空", index));
     state->_parts[static_cast<std::size_t>(index)] = std::move(part);
 }

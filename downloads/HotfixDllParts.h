@@ -4,6 +4,8 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/tasks/Task.h"
@@ -22,6 +24,10 @@ public:
     using Validate = std::function<void(const Bytes& image)>;
 
     static constexpr std::int32_t kConcurrency = 3;
+    // The content asset names of the parts: index 0, 1 and, when the content
+    // has it, 2. The build pipeline writes them under these names.
+    static constexpr std::string_view PartNameFormat = "GameMain_{0}";
+    static std::string PartName(std::int32_t index);
 
     explicit HotfixDllParts(std::int32_t count);
 

@@ -122,17 +122,24 @@ void ResumableDownload::Report(const ProgressCallback& callback, std::int64_t by
 host::Task<std::string> ResumableDownload::GetAsync(std::string url, DownloadObject value,
                                                      host::CancellationToken cancellation, ProgressCallback progress,
                                                      std::int32_t retries, bool packagedSource) {
-    co_await host::SwitchToMainThread(cancellation);
+    // Every awaitable below is named before it is awaited: g++ 12 destroys
+    // temporaries of a co_await expression wrongly across the suspension.
+    auto toMain = host::SwitchToMainThread(cancellation);
+    co_await toMain;
     url = NormaliseUrl(std::move(url));
     const bool isHttp = host::StartsWithIgnoreCase(url, "https://") || host::StartsWithIgnoreCase(url, "http://");
     const bool allowResume = isHttp && !packagedSource;
 
-    while (!Active.insert(value.Path).second) co_await host::NextFrame(cancellation);
+    while (!Active.insert(value.Path).second) {
+        auto frame = host::NextFrame(cancellation);
+        co_await frame;
+    }
     ActiveGuard guard(value.Path);
 
     cancellation.ThrowIfCancellationRequested();
     if (value.Verify(value.Path)) {
-        co_await DownloadPersistence::FlushAsync();
+        auto flush = DownloadPersistence::FlushAsync();
+        co_await flush;
         Report(progress, value.Size);
         co_return value.Path;
     }
@@ -146,13 +153,15 @@ host::Task<std::string> ResumableDownload::GetAsync(std::string url, DownloadObj
         std::exception_ptr error;
         try {
             if (value.Verify(value.Path)) {
-                co_await DownloadPersistence::FlushAsync();
+                auto flush = DownloadPersistence::FlushAsync();
+                co_await flush;
                 Report(progress, value.Size);
                 co_return value.Path;
             }
             if (file.Length() == value.Size) {
                 file.Commit();
-                co_await DownloadPersistence::FlushAsync();
+                auto flush = DownloadPersistence::FlushAsync();
+                co_await flush;
                 Report(progress, value.Size);
                 co_return value.Path;
             }
@@ -173,7 +182,8 @@ host::Task<std::string> ResumableDownload::GetAsync(std::string url, DownloadObj
                 while (!request->isDone()) {
                     cancellation.ThrowIfCancellationRequested();
                     Report(progress, std::min(file.AvailableBytes(), value.Size - 1));
-                    co_await host::NextFrame(cancellation);
+                    auto frame = host::NextFrame(cancellation);
+                    co_await frame;
                 }
                 cancellation.ThrowIfCancellationRequested();
                 handler->EnsureHeaders();
@@ -188,7 +198,8 @@ host::Task<std::string> ResumableDownload::GetAsync(std::string url, DownloadObj
 
             if (!request->isDone()) request->Abort();
             file.End(false);
-            co_await DownloadPersistence::FlushAsync();
+            auto flush = DownloadPersistence::FlushAsync();
+            co_await flush;
             handler.reset();
             request.reset();
             if (attemptError) std::rethrow_exception(attemptError);
@@ -200,12 +211,14 @@ host::Task<std::string> ResumableDownload::GetAsync(std::string url, DownloadObj
         if (IsCancellation(error)) std::rethrow_exception(error);
         if (IsRangeError(error) && isHttp) {
             file.Reset();
-            co_await DownloadPersistence::FlushAsync();
+            auto flush = DownloadPersistence::FlushAsync();
+            co_await flush;
             full = true;
         }
         ++failures;
         if (failures > retries) std::rethrow_exception(error);
-        co_await host::Delay(failures * kBackOffSeconds, host::TimeBase::Game, cancellation);
+        auto backOff = host::Delay(failures * kBackOffSeconds, host::TimeBase::Game, cancellation);
+        co_await backOff;
         cancellation.ThrowIfCancellationRequested();
     }
 }

@@ -13,7 +13,8 @@ using FirstError = std::shared_ptr<std::exception_ptr>;
 
 host::Task<void> LoadOne(StartupLoadBatch::Load load, std::int32_t index, FirstError firstError) {
     try {
-        co_await load(index);
+        host::Task<void> loading = load(index);
+        co_await loading;
     } catch (...) {
         if (!*firstError) *firstError = std::current_exception();
     }

@@ -47,7 +47,8 @@ host::Task<void> StartupLoadQueue::RunJob(std::shared_ptr<State> state, Job load
                                           host::TaskCompletionSource<void> completion) {
     std::exception_ptr error;
     try {
-        co_await load();
+        host::Task<void> loading = load();
+        co_await loading;
     } catch (...) {
         error = std::current_exception();
     }

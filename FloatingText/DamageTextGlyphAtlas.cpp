@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <cmath>
+#include <limits>
 #include <fstream>
 #include <sstream>
 
@@ -38,10 +40,16 @@ struct Reader {
         ok = false;
         return false;
     }
+    // Numbers beyond the float range do not convert to float safely.
+    static bool FitsFloat(const json& v) {
+        double d = v.get<double>();
+        return std::isfinite(d) && std::fabs(d) <= std::numeric_limits<float>::max();
+    }
     float Number(const json& j, const char* key, float fallback) {
         auto it = j.find(key);
         if (it == j.end()) return fallback;
         if (!it->is_number()) return Fail(std::string(key) + " is not a number"), fallback;
+        if (!FitsFloat(*it)) return Fail(std::string(key) + " is out of range"), fallback;
         return it->get<float>();
     }
     std::string Text(const json& j, const char* key) {
@@ -57,7 +65,7 @@ struct Reader {
         if (!it->is_array() || it->size() != N) return Fail(std::string(key) + " needs " + std::to_string(N) + " numbers"), fallback;
         std::array<float, N> out{};
         for (std::size_t i = 0; i < N; ++i) {
-            if (!(*it)[i].is_number()) return Fail(std::string(key) + " needs numbers"), fallback;
+            if (!(*it)[i].is_number() || !FitsFloat((*it)[i])) return Fail(std::string(key) + " needs numbers"), fallback;
             out[i] = (*it)[i].get<float>();
         }
         return out;

@@ -192,6 +192,7 @@ std::span<FloatingTextRenderer* const> FloatingTextRenderer::ActiveRenderers() {
 host::Material* FloatingTextRenderer::StructuredMaterial() const { return _structuredMaterial.get(); }
 host::Material* FloatingTextRenderer::InstancedMaterial() const { return _instancedMaterial.get(); }
 host::Camera* FloatingTextRenderer::TargetCamera() const { return _targetCamera.get(); }
+DamageTextGlyphAtlas* FloatingTextRenderer::GlyphAtlas() const { return _glyphAtlas.get(); }
 
 void FloatingTextRenderer::SetPreference(FloatingTextBackendPreference preference) {
     if (preference == _preference) return;

@@ -60,7 +60,7 @@ public:
     std::int32_t DrawCallCount() const { return _recordedBatchCount; }
     std::int32_t TotalRenderedInstances() const { return _totalRenderedInstances; }
     std::int32_t UploadedBytesThisFrame() const { return _uploadedBytesThisFrame; }
-    DamageTextGlyphAtlas* GlyphAtlas() const { return _glyphAtlas; }
+    DamageTextGlyphAtlas* GlyphAtlas() const;
 
     void Initialize(host::Camera* targetCamera);
     void SetTargetCamera(host::Camera* camera);
@@ -100,7 +100,8 @@ private:
     host::Ref<host::Material> _instancedMaterial;
     std::unique_ptr<host::Material> _autoInstancedMaterial;
     FloatingTextBackendPreference _preference = FloatingTextBackendPreference::Auto;
-    DamageTextGlyphAtlas* _glyphAtlas = nullptr;
+    // Weak: the atlas is an asset the game may unload while the renderer lives on.
+    host::Ref<DamageTextGlyphAtlas> _glyphAtlas;
     bool _glyphAtlasDirty = true;
     std::array<host::Vec4, 128> _glyphUvRects{};
     std::array<host::Vec4, 128> _glyphMetrics{};

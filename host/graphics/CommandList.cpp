@@ -21,6 +21,12 @@ void CommandList::DrawProcedural(const Matrix4& objectToWorld, const Material& m
 
 void CommandList::DrawMeshInstanced(Mesh& mesh, int submesh, const Material& material, int shaderPass,
                                     std::span<const Matrix4> matrices, int count, const PropertyBlock* properties) {
+    AddMesh(mesh, submesh, material, shaderPass, matrices, count, properties, true);
+}
+
+void CommandList::AddMesh(Mesh& mesh, int submesh, const Material& material, int shaderPass,
+                          std::span<const Matrix4> matrices, int count, const PropertyBlock* properties,
+                          bool instanced) {
     count = std::min(count, static_cast<int>(matrices.size()));
     if (count <= 0) return;
     Command& c = commands_.emplace_back();
@@ -32,12 +38,13 @@ void CommandList::DrawMeshInstanced(Mesh& mesh, int submesh, const Material& mat
     c.shaderPass = shaderPass;
     c.instanceCount = count;
     c.firstMatrix = matrices_.size();
+    c.instanced = instanced;
     matrices_.insert(matrices_.end(), matrices.begin(), matrices.begin() + count);
 }
 
 void CommandList::DrawMesh(Mesh& mesh, const Matrix4& objectToWorld, const Material& material, int submesh,
                            int shaderPass, const PropertyBlock* properties) {
-    DrawMeshInstanced(mesh, submesh, material, shaderPass, std::span<const Matrix4>(&objectToWorld, 1), 1, properties);
+    AddMesh(mesh, submesh, material, shaderPass, std::span<const Matrix4>(&objectToWorld, 1), 1, properties, false);
 }
 
 void CommandList::Clear() {

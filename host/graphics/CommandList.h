@@ -34,6 +34,7 @@ public:
         int instanceCount = 0;
         Matrix4 objectToWorld;
         std::size_t firstMatrix = 0;  // into matrices(), for instanced draws
+        bool instanced = false;       // drawn only with a material that allows instancing
     };
 
     explicit CommandList(std::string name = {}) : name_(std::move(name)) {}
@@ -58,6 +59,8 @@ public:
     }
 
 private:
+    void AddMesh(Mesh& mesh, int submesh, const Material& material, int shaderPass, std::span<const Matrix4> matrices,
+                 int count, const PropertyBlock* properties, bool instanced);
     std::string name_;
     std::vector<Command> commands_;
     std::vector<Matrix4> matrices_;

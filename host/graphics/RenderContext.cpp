@@ -30,16 +30,19 @@ int Locate(const PropertyBlock::Entry& e, GLuint program) {
     return e.location;
 }
 
-void Apply(const PropertyBlock& block, GLuint program, Units& units) {
+void Apply(const PropertyBlock& block, const Shader& shader, Units& units) {
+    GLuint program = shader.program();
     for (const auto& e : block.entries()) {
         int loc = Locate(e, program);
         if (loc < 0) continue;
         switch (e.kind) {
             case PropertyBlock::Kind::Float:
                 glProgramUniform1f(program, loc, e.value.x);
+                shader.NoteOverride(loc);
                 break;
             case PropertyBlock::Kind::Vector:
                 glProgramUniform4f(program, loc, e.value.x, e.value.y, e.value.z, e.value.w);
+                shader.NoteOverride(loc);
                 break;
             case PropertyBlock::Kind::VectorArray:
                 if (!e.array.empty())
@@ -109,15 +112,18 @@ bool RenderContext::BindMaterial(const Material& material, const PropertyBlock* 
     SetMatrix(program, "host_MatrixP", projection_);
     SetMatrix(program, "host_MatrixVP", viewProjection_);
     SetMatrix(program, "host_ObjectToWorld", objectToWorld);
+    // Globals first, so the material's and the draw's own values win.
+    shader->ApplyGlobals();
     Units units;
-    Apply(material.properties(), program, units);
-    if (properties) Apply(*properties, program, units);
+    Apply(material.properties(), *shader, units);
+    if (properties) Apply(*properties, *shader, units);
     return true;
 }
 
 void RenderContext::ExecuteCommandList(const CommandList& list) {
     if (!GraphicsDevice::Ready()) return;
     for (const auto& c : list.commands()) {
+        if (c.instanced && c.material && !c.material->enableInstancing) continue;
         if (!c.material || !BindMaterial(*c.material, c.properties, c.objectToWorld)) continue;
         if (c.kind == CommandList::Kind::Procedural) {
             if (!emptyVao_) glCreateVertexArrays(1, &emptyVao_);

@@ -12,6 +12,8 @@ class PropertyBlock;
 // Executes recorded draws for the camera being rendered. Shaders receive the
 // camera as host_MatrixV, host_MatrixP and host_MatrixVP, the draw's transform
 // as host_ObjectToWorld and, for instanced mesh draws, host_InstanceMatrices[].
+// ShaderGlobals reach every float and vec4 uniform of the same name; a
+// material's or a draw's own value of that name takes precedence.
 class RenderContext {
 public:
     RenderContext() = default;

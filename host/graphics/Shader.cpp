@@ -6,6 +6,7 @@
 #include <map>
 #include <sstream>
 
+#include "host/app/ShaderGlobals.h"
 #include "host/graphics/GraphicsDevice.h"
 #include "host/log/Log.h"
 
@@ -78,7 +79,54 @@ Shader* CompileAndKeep(Library& lib, std::string_view name, const std::string& s
 }  // namespace
 
 Shader::Shader(std::string name, unsigned program, RenderState state)
-    : Object(std::move(name)), program_(program), state_(state) {}
+    : Object(std::move(name)), program_(program), state_(state) {
+    if (!program_ || !GraphicsDevice::Ready()) return;
+    // Plain float and vec4 uniforms of the default block are the ones a global can feed.
+    GLint count = 0;
+    glGetProgramInterfaceiv(program_, GL_UNIFORM, GL_ACTIVE_RESOURCES, &count);
+    const GLenum props[] = {GL_TYPE, GL_LOCATION, GL_ARRAY_SIZE, GL_BLOCK_INDEX};
+    for (GLint i = 0; i < count; ++i) {
+        GLint values[4] = {};
+        glGetProgramResourceiv(program_, GL_UNIFORM, static_cast<GLuint>(i), 4, props, 4, nullptr, values);
+        bool isFloat = values[0] == GL_FLOAT, isVector = values[0] == GL_FLOAT_VEC4;
+        if ((!isFloat && !isVector) || values[1] < 0 || values[2] != 1 || values[3] != -1) continue;
+        char uniformName[256] = {};
+        GLsizei length = 0;
+        glGetProgramResourceName(program_, GL_UNIFORM, static_cast<GLuint>(i), sizeof uniformName, &length, uniformName);
+        globals_.push_back({std::string(uniformName, static_cast<std::size_t>(length)), values[1], isFloat});
+    }
+}
+
+void Shader::ApplyGlobals() const {
+    std::uint64_t revision = ShaderGlobals::revision();
+    if (revision == globalsRevision_ || !program_) return;
+    globalsRevision_ = revision;
+    const auto& floats = ShaderGlobals::floats();
+    const auto& vectors = ShaderGlobals::vectors();
+    for (auto& u : globals_) {
+        if (u.isFloat) {
+            auto it = floats.find(u.name);
+            bool found = it != floats.end();
+            // A global that was cleared must not linger in the program.
+            if (found || u.fromGlobals) glProgramUniform1f(program_, u.location, found ? it->second : 0.0f);
+            u.fromGlobals = found;
+        } else {
+            auto it = vectors.find(u.name);
+            bool found = it != vectors.end();
+            Vec4 v = found ? it->second : Vec4{};
+            if (found || u.fromGlobals) glProgramUniform4f(program_, u.location, v.x, v.y, v.z, v.w);
+            u.fromGlobals = found;
+        }
+    }
+}
+
+void Shader::NoteOverride(int location) const {
+    for (const auto& u : globals_)
+        if (u.fromGlobals && u.location == location) {
+            globalsRevision_ = ~std::uint64_t{0};
+            return;
+        }
+}
 
 Shader::~Shader() {
     if (program_ && GraphicsDevice::Ready()) glDeleteProgram(program_);

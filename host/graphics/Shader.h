@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/object/Object.h"
 
@@ -44,9 +46,26 @@ public:
     const RenderState& renderState() const { return state_; }
     bool isSupported() const { return program_ != 0; }
 
+    // Uploads the ShaderGlobals this program declares (a float or vec4 uniform
+    // of the same name), only when their revision moved since the last upload.
+    void ApplyGlobals() const;
+    // A material or per-draw value was written over a global at `location`:
+    // the next bind restores the globals for draws that do not set it.
+    void NoteOverride(int location) const;
+    // The ShaderGlobals revision last uploaded.
+    std::uint64_t globalsRevision() const { return globalsRevision_; }
+
 private:
+    struct GlobalUniform {
+        std::string name;
+        int location;
+        bool isFloat;
+        bool fromGlobals = false;  // holds a global's value now
+    };
     unsigned program_;
     RenderState state_;
+    mutable std::vector<GlobalUniform> globals_;
+    mutable std::uint64_t globalsRevision_ = ~std::uint64_t{0};
 };
 
 }  // namespace host

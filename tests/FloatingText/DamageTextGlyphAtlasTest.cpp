@@ -157,6 +157,8 @@ TEST(DamageTextGlyphAtlasTest, MalformedAssetsAreRefusedAndTexturePathsStayBesid
     EXPECT_FALSE(atlas.Deserialize("[1,2]", nullptr, &error));
     EXPECT_FALSE(atlas.Deserialize(R"({"_glyphs":[{"glyphId":-1}]})", nullptr, &error));
     EXPECT_FALSE(atlas.Deserialize(R"({"_glyphs":[{"uvRect":[1,2]}]})", nullptr, &error));
+    EXPECT_FALSE(atlas.Deserialize(R"({"_glyphs":[{"advance":1e39}]})", nullptr, &error));
+    EXPECT_FALSE(atlas.Deserialize(R"({"_outlineColor":[0,0,-1e300,1]})", nullptr, &error));
     EXPECT_FALSE(atlas.Deserialize(R"({"_faceDilate":"x"})", nullptr, &error));
     EXPECT_NE(error.find("_faceDilate"), std::string::npos);
 

@@ -153,5 +153,17 @@ TEST_F(FloatingTextRendererTest, ChangingTheAtlasRebuildsBothTables) {
     EXPECT_EQ(block.GetVectorArray("_GlyphMetrics")[5], host::Vec4{});
 }
 
+TEST_F(FloatingTextRendererTest, UnloadedAtlasIsNotReadAgain) {
+    {
+        test::AtlasFixture unloaded;
+        manager->SetGlyphAtlas(unloaded.atlas.get());
+    }
+    EXPECT_EQ(renderer->GlyphAtlas(), nullptr);
+    renderer->SetMaterials(structured.get(), nullptr);  // rebuilds the tables
+    const auto& block = renderer->StructuredPropertyBlocks()[0];
+    EXPECT_EQ(block.GetTexture("_TdLanguageAtlas"), host::Texture2D::white());
+    EXPECT_EQ(block.GetVectorArray("_GlyphMetrics")[5], host::Vec4{});
+}
+
 }  // namespace
 }  // namespace Game::FloatingText

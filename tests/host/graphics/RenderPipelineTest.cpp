@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "host/app/ShaderGlobals.h"
 #include "host/graphics/Camera.h"
 #include "host/graphics/CommandListPool.h"
 #include "host/graphics/GpuBuffer.h"
@@ -126,6 +129,19 @@ TEST_F(GraphicsTest, MeshDrawsWhereTheCameraSeesItAndTheClearElsewhere) {
     EXPECT_EQ(At(image, 4, 4).r, 0);
     EXPECT_EQ(At(image, 50, 32).r, 0);
     EXPECT_EQ(pipeline->lastFrame().drawCalls, 1);
+
+    // Instanced draws need the material's instancing switch; plain mesh draws do not.
+    RenderContext context;
+    context.SetCamera(camera, 1);
+    CommandList list;
+    Matrix4 at[2] = {Matrix4::identity(), Matrix4::identity()};
+    list.DrawMeshInstanced(*mesh, 0, material, 0, at, 2);
+    list.DrawMesh(*mesh, Matrix4::identity(), material);
+    context.ExecuteCommandList(list);
+    EXPECT_EQ(context.drawCalls(), 1);
+    material.enableInstancing = true;
+    context.ExecuteCommandList(list);
+    EXPECT_EQ(context.drawCalls(), 3);
 }
 
 TEST_F(GraphicsTest, ProceduralDrawReadsItsStorageBuffer) {
@@ -214,6 +230,68 @@ TEST_F(GraphicsTest, PassesRunAtTheirEventsBetweenBeginAndEndOfTheirCamera) {
     Step();
     EXPECT_EQ(order.size(), 8u);
     EXPECT_EQ(order[4], "begin:Overlay");
+}
+
+// Colour from a global tint and level, unless the material sets its own.
+constexpr const char* kGlobalTintSource = R"(
+uniform mat4 host_MatrixVP;
+uniform mat4 host_ObjectToWorld;
+uniform vec4 _GlobalTint;
+uniform float _GlobalLevel;
+#ifdef VERTEX
+layout(location = 0) in vec3 position;
+void main() { gl_Position = host_MatrixVP * host_ObjectToWorld * vec4(position, 1.0); }
+#endif
+#ifdef FRAGMENT
+out vec4 colour;
+void main() { colour = vec4(_GlobalTint.rgb * _GlobalLevel, 1.0); }
+#endif
+)";
+
+TEST_F(GraphicsTest, ShaderGlobalsReachTheUniformsOfTheirName) {
+    ShaderGlobals::Clear();
+    auto shader = Shader::Compile("Test/GlobalTint", kGlobalTintSource, nullptr);
+    ASSERT_NE(shader, nullptr);
+    Material global(shader.get()), own(shader.get());
+    own.properties().SetColor("_GlobalTint", {0, 0, 1, 1});
+    auto mesh = UnitQuad();
+    auto quad = [&](Vec3 at, Material& material) {
+        auto* go = SceneObject::Create("Quad");
+        go->transform().setPosition(at);
+        auto* r = go->AddComponent<MeshRenderer>();
+        r->mesh = mesh.get();
+        r->material = &material;
+    };
+    quad({-1, 0, 0}, own);     // drawn first: its own tint must not stick to the next draw
+    quad({1, 0, 0}, global);
+    camera->backgroundColor = {0, 0, 0, 1};
+    ShaderGlobals::SetColor("_GlobalTint", {1, 0, 0, 1});
+    ShaderGlobals::SetFloat("_GlobalLevel", 1);
+    ShaderGlobals::SetFloat("_Undeclared", 3);
+
+    struct Case {
+        const char* step;
+        std::function<void()> change;
+        Pixel left, right;
+    };
+    const Case cases[] = {
+        {"first upload", [] {}, {0, 0, 255}, {255, 0, 0}},
+        {"unchanged revision", [] {}, {0, 0, 255}, {255, 0, 0}},
+        {"colour changed", [] { ShaderGlobals::SetColor("_GlobalTint", {0, 1, 0, 1}); }, {0, 0, 255}, {0, 255, 0}},
+        {"float changed", [] { ShaderGlobals::SetFloat("_GlobalLevel", 0); }, {0, 0, 0}, {0, 0, 0}},
+        {"cleared", [] { ShaderGlobals::Clear(); }, {0, 0, 0}, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        Step();
+        Image image = target->ReadPixels();
+        Pixel left = At(image, 16, 32), right = At(image, 48, 32);
+        EXPECT_EQ(std::tie(left.r, left.g, left.b), std::tie(c.left.r, c.left.g, c.left.b)) << c.step;
+        EXPECT_EQ(std::tie(right.r, right.g, right.b), std::tie(c.right.r, c.right.g, c.right.b)) << c.step;
+    }
+    // Nothing set a global since the last upload: the next bind uploads nothing.
+    EXPECT_EQ(shader->globalsRevision(), ShaderGlobals::revision());
+    ShaderGlobals::Clear();
 }
 
 TEST_F(GraphicsTest, PngRoundTripKeepsPixelsAndRowOrder) {

@@ -88,3 +88,28 @@ TEST_F(SceneLoadingTest, PersistentObjectsSurviveSceneChanges) {
 
 }  // namespace
 }  // namespace host
+
+#include "host/scene/ObjectFinder.h"
+
+namespace host {
+namespace {
+
+TEST_F(SceneLoadingTest, FindObjectsOfTypeSearchesEveryLoadedSceneAndSkipsInactiveUnlessAsked) {
+    auto* a = SceneObject::Create("A");
+    a->AddComponent<Marker>();
+    auto* hidden = SceneObject::Create("Hidden", &a->transform());
+    hidden->AddComponent<Marker>();
+    hidden->SetActive(false);
+    auto* kept = SceneObject::Create("Kept");
+    kept->AddComponent<Marker>();
+    SceneObject::DontDestroyOnLoad(kept);
+
+    EXPECT_EQ(FindObjectsOfType<Marker>().size(), 2u);
+    EXPECT_EQ(FindObjectsOfType<Marker>(true).size(), 3u);
+    EXPECT_EQ(FindObjectOfType<Marker>(), a->GetComponent<Marker>());
+    Object::Destroy(a);
+    EXPECT_EQ(FindObjectsOfType<Marker>().size(), 1u) << "an object being destroyed is not found";
+}
+
+}  // namespace
+}  // namespace host

@@ -1,0 +1,47 @@
+#include "host/android/AndroidJava.h"
+
+#include <nlohmann/json.hpp>
+
+#include "host/android/JavaClass.h"
+#include "host/android/SimulatedAndroid.h"
+#include "host/app/Application.h"
+#include "host/log/Log.h"
+
+namespace host::android {
+
+namespace {
+
+std::shared_ptr<JavaBackend>& Installed() {
+    static std::shared_ptr<JavaBackend> backend;
+    return backend;
+}
+
+SimulatedAndroidSettings PackagedSettings() {
+    auto text = Application::ReadPackagedFile(SimulatedAndroidSettings::kPackagedFile);
+    if (!text) return SimulatedAndroidSettings::Responsive();
+    try {
+        return SimulatedAndroidSettings::FromJson(nlohmann::json::parse(*text));
+    } catch (const std::exception& e) {
+        Log::Warning(std::string("[AndroidJava] ") + std::string(SimulatedAndroidSettings::kPackagedFile) +
+                     " is not valid, using the defaults: " + e.what());
+        return SimulatedAndroidSettings::Responsive();
+    }
+}
+
+}  // namespace
+
+JavaBackend& AndroidJava::backend() {
+    auto& backend = Installed();
+    if (!backend) backend = SimulatedAndroid::Create(PackagedSettings());
+    return *backend;
+}
+
+void AndroidJava::Install(std::shared_ptr<JavaBackend> backend) { Installed() = std::move(backend); }
+
+void AndroidJava::Reset() { Installed().reset(); }
+
+JavaObject AndroidJava::CurrentActivity() {
+    return JavaClass(std::string(kPlayerClass)).GetStatic<JavaObject>(kCurrentActivityField);
+}
+
+}  // namespace host::android

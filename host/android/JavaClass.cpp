@@ -1,0 +1,12 @@
+#include "host/android/JavaClass.h"
+
+#include "host/android/AndroidJava.h"
+
+namespace host::android {
+
+const std::shared_ptr<JavaClassBinding>& JavaClass::binding() {
+    if (!binding_) binding_ = AndroidJava::backend().FindClass(name_);
+    return binding_;
+}
+
+}  // namespace host::android

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string>
+
+// An advertising adapter's result, handed to the game logic's callback.
+struct AdCallBackData {
+    std::string AdSDK;
+    bool IsSuccess = false;
+    // The ticket of the advert that was shown.
+    std::string Params;
+};

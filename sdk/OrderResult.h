@@ -1,0 +1,10 @@
+#pragma once
+
+#include <string>
+
+// For the game logic's order handling; nothing resident fills it.
+struct OrderResult {
+    std::string transid;
+    std::string code;
+    std::string errmsg;
+};

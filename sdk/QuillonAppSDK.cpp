@@ -1,0 +1,118 @@
+#include "sdk/QuillonAppSDK.h"
+
+#include "core/INotificationCentre.h"
+#include "host/log/Log.h"
+#include "host/scene/SceneObject.h"
+#include "sdk/AdSDKMgr.h"
+#include "sdk/LoginSDKMgr.h"
+#include "sdk/ParapetSDKApp.h"
+#include "sdk/PaySDKMgr.h"
+#include "sdk/QuillonAppSDK_AD.h"
+#include "sdk/QuillonAppSDK_Login.h"
+#include "sdk/QuillonAppSDK_Pay.h"
+#include "sdk/QuillonAppSDK_Statistic.h"
+#include "sdk/RegistrationHooks.h"
+#include "sdk/SDKAdapterTypes.h"
+#include "sdk/StatisticSDKMgr.h"
+#include "startup/GameMgr.h"
+
+namespace {
+const RegistrationHooks::Registrar hook("QuillonAppSDK.Main", &QuillonAppSDK::Main, {host::RuntimePlatform::Android});
+}
+
+void QuillonAppSDK::Main() {
+    SDKAdapterTypes::Register<QuillonAppSDK_Login>(GameSDKType::Login, "QuillonAppSDK_Login");
+    SDKAdapterTypes::Register<QuillonAppSDK_Pay>(GameSDKType::Payment, "QuillonAppSDK_Pay");
+    SDKAdapterTypes::Register<QuillonAppSDK_AD>(GameSDKType::Ad, "QuillonAppSDK_AD");
+    SDKAdapterTypes::Register<QuillonAppSDK_Statistic>(GameSDKType::Statistic, "QuillonAppSDK_Statistic");
+}
+
+void QuillonAppSDK::ResetState() {
+    _distinctId.reset();
+    RoleInfo = {};
+    Instance.reset();
+    ChannelId.clear();
+}
+
+void QuillonAppSDK::Initial() {
+    if (Instance) return;
+    host::Transform* parent = GameMgr::RootSceneObject ? &GameMgr::RootSceneObject->transform() : nullptr;
+    auto* listener = host::SceneObject::Create("QuillonAppSDK_Listener", parent)->AddComponent<QuillonAppSDK>();
+    Instance = listener;
+
+    host::Ref<QuillonAppSDK> self(listener);
+    auto* bridge = PTSDKApp::ParapetSDKApp::getInstance();
+    bridge->onFloatLogoutEvent.Add([self](const std::string& message) {
+        if (self) self->OnFloatLogoutCb(message);
+    });
+    bridge->onFloatAccountChangeEvent.Add([self](const std::string& message) {
+        if (self) self->OnFloatAccountChangeCb(message);
+    });
+    bridge->init([self](const std::string& message) {
+        if (self) self->OnInitCb(message);
+    });
+}
+
+std::int64_t QuillonAppSDK::AnswerCode(const nlohmann::json& answer) {
+    auto it = answer.find("code");
+    return it == answer.end() || it->is_null() ? 0 : it->get<std::int64_t>();
+}
+
+void QuillonAppSDK::OnInitCb(const std::string& message) {
+    host::Log::Info("[QuillonAppSDK] initCb : " + message);
+    host::Log::Info("[QuillonAppSDK] : 初始化成功 (" + message + ")");
+    auto answer = nlohmann::json::parse(message);
+    std::int64_t code = AnswerCode(answer);
+    if (auto data = answer.find("data"); data != answer.end() && data->is_object()) {
+        if (auto id = data->find("distinctId"); id != data->end() && !id->is_null())
+            _distinctId = id->is_string() ? id->get<std::string>() : id->dump();
+    }
+    if (code != 0) {
+        GameMgr::SaveDate["loginSDKInitFailed"] = "true";
+    } else {
+        GameMgr::SaveDate["loginSDKInitSucceed"] = "true";
+        if (GameMgr::NC)
+            GameMgr::NC->Post("QuillonInitCallback",
+                              NotifyTable::Make({{"distinctId", _distinctId ? NotifyValue(*_distinctId) : NotifyValue()}}));
+    }
+    ChannelId = PTSDKApp::ParapetSDKApp::getInstance()->getChannelId();
+    GameMgr::SDKChannelId = ChannelId;
+}
+
+void QuillonAppSDK::OnFloatLogoutCb(const std::string& message) {
+    host::Log::Info("[QuillonAppSDK] floatLogoutCb : " + message);
+    if (GameMgr::NC) GameMgr::NC->Post("floatLogoutCb");
+}
+
+void QuillonAppSDK::OnFloatAccountChangeCb(const std::string& message) {
+    host::Log::Info("[QuillonAppSDK] floatAccountChangeCb : " + message);
+    if (GameMgr::NC) GameMgr::NC->Post("floatLogoutCb");
+}
+
+namespace {
+template <class Family, class List>
+Family* FirstOfFamily(const List& list) {
+    for (const auto& sdk : list)
+        if (sdk && sdk->SDKName() == QuillonAppSDK::SDKName) return dynamic_cast<Family*>(sdk.get());
+    return nullptr;
+}
+}  // namespace
+
+QuillonAppSDK_Login* QuillonAppSDK::LoginSDK() {
+    return GameMgr::LoginSDKMgr ? FirstOfFamily<QuillonAppSDK_Login>(GameMgr::LoginSDKMgr->_Sdks) : nullptr;
+}
+
+QuillonAppSDK_Pay* QuillonAppSDK::PaymentSDK() {
+    return GameMgr::PaySDKMgr ? FirstOfFamily<QuillonAppSDK_Pay>(GameMgr::PaySDKMgr->All) : nullptr;
+}
+
+QuillonAppSDK_Statistic* QuillonAppSDK::StatisticSDK() {
+    if (!GameMgr::StatisticSDKMgr) return nullptr;
+    for (const auto& sdk : GameMgr::StatisticSDKMgr->StatisticSDK)
+        if (sdk && sdk->StatisticSDKName() == SDKName) return dynamic_cast<QuillonAppSDK_Statistic*>(sdk.get());
+    return nullptr;
+}
+
+QuillonAppSDK_AD* QuillonAppSDK::ADSDK() {
+    return GameMgr::AdSDKMgr ? dynamic_cast<QuillonAppSDK_AD*>(GameMgr::AdSDKMgr->IAdSDK.get()) : nullptr;
+}

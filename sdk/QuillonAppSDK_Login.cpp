@@ -1,0 +1,124 @@
+#include "sdk/QuillonAppSDK_Login.h"
+
+#include <nlohmann/json.hpp>
+
+#include "host/app/Application.h"
+#include "host/log/Log.h"
+#include "host/scene/SceneObject.h"
+#include "host/text/Strings.h"
+#include "sdk/ParapetSDKApp.h"
+#include "sdk/QuillonAppSDK.h"
+#include "startup/GameMgr.h"
+
+namespace {
+
+constexpr const char* kHidden = "***";
+
+// The open id is the player's login token: the log shows the answer without it.
+std::string WithoutOpenId(const std::string& message) {
+    auto answer = nlohmann::json::parse(message, nullptr, false);
+    if (answer.is_discarded()) return message;
+    if (auto data = answer.find("data"); data != answer.end() && data->is_object() && data->contains("ptOpenId"))
+        (*data)["ptOpenId"] = kHidden;
+    return answer.dump();
+}
+
+std::string OpenIdOf(const nlohmann::json& answer) {
+    auto data = answer.find("data");
+    if (data == answer.end() || !data->is_object()) return {};
+    auto id = data->find("ptOpenId");
+    if (id == data->end() || id->is_null()) return {};
+    return id->is_string() ? id->get<std::string>() : id->dump();
+}
+
+PTSDKApp::ParapetSDKApp& Bridge() { return *PTSDKApp::ParapetSDKApp::getInstance(); }
+
+}  // namespace
+
+void QuillonAppSDK_Login::Initial(LogOutHandler onLogOut, ExitGameHandler exitGame) {
+    sceneObject().setName("QuillonAppSDK_Login");
+    OnLogOut = std::move(onLogOut);
+    DefaultExitGame = std::move(exitGame);
+    QuillonAppSDK::Initial();
+}
+
+bool QuillonAppSDK_Login::InitSucceeded() { return GameMgr::SaveDate.contains("loginSDKInitSucceed"); }
+
+void QuillonAppSDK_Login::Login(LoginHandler onLogin) {
+    if (!onLogin) host::Log::Error("[QuillonAppSDK] Login : callBack is null");
+    OnLogin = std::move(onLogin);
+    if (InitSucceeded()) {
+        RequestLogin();
+        return;
+    }
+    ++pendingLogins_;
+}
+
+void QuillonAppSDK_Login::Update() {
+    if (pendingLogins_ == 0 || !InitSucceeded()) return;
+    for (int waiting = std::exchange(pendingLogins_, 0); waiting > 0; --waiting) RequestLogin();
+}
+
+void QuillonAppSDK_Login::RequestLogin() {
+    host::Ref<QuillonAppSDK_Login> self(this);
+    Bridge().login([self](const std::string& message) {
+        if (self) self->OnLoginAnswer(message);
+    });
+}
+
+void QuillonAppSDK_Login::OnLoginAnswer(const std::string& message) {
+    auto answer = nlohmann::json::parse(message);
+    std::string openId = OpenIdOf(answer);
+    // A success without an open id leaves the game nobody to log in as.
+    if (QuillonAppSDK::AnswerCode(answer) != 0 || openId.empty()) {
+        host::Log::Warning("[QuillonAppSDK] : 登录失败 (" + message + ")");
+        Finish("fail|" + message);
+        return;
+    }
+    host::Log::Info("[QuillonAppSDK] : 登录成功 (" + WithoutOpenId(message) + ")");
+    Finish("success|" + openId);
+}
+
+void QuillonAppSDK_Login::Finish(const std::string& result) {
+    auto pieces = host::Split(result, '|');
+    if (pieces.front() != "fail") {
+        host::Log::Info("[QuillonAppSDK] 登录成功 ： " + pieces.front() + "|" + kHidden);
+        if (!OnLogin) {
+            host::Log::Error("[QuillonAppSDK] OnLogin == null");
+            return;
+        }
+        LoginCallBackData data;
+        data.SDKName = SDKName();
+        data.State = LoginState::Success;
+        data.UID = data.Account = data.Token = pieces.size() > 1 ? pieces[1] : std::string();
+        OnLogin(data);
+        return;
+    }
+    host::Log::Warning("[QuillonAppSDK] 登录失败 ： " + result);
+    if (!OnLogin) return;
+    LoginCallBackData data;
+    data.SDKName = SDKName();
+    data.State = LoginState::Fail;
+    OnLogin(data);
+}
+
+void QuillonAppSDK_Login::Logout() {
+    host::Ref<QuillonAppSDK_Login> self(this);
+    Bridge().logout(QuillonAppSDK::RoleInfo.ToJson(), [self](const std::string& message) {
+        if (!self) return;
+        auto answer = nlohmann::json::parse(message);
+        if (QuillonAppSDK::AnswerCode(answer) != 0)
+            host::Log::Warning("[QuillonAppSDK] 登出失败 ： " + message);
+        else
+            host::Log::Info("[QuillonAppSDK] 登出成功 ： " + message);
+        if (self->OnLogOut) self->OnLogOut();
+    });
+}
+
+void QuillonAppSDK_Login::ExitGame() {
+    Bridge().exit(QuillonAppSDK::RoleInfo.ToJson(), [](const std::string& message) {
+        if (QuillonAppSDK::AnswerCode(nlohmann::json::parse(message)) == 0) host::Application::Quit();
+    });
+}
+
+std::string QuillonAppSDK_Login::GetChannelId() { return QuillonAppSDK::ChannelId; }

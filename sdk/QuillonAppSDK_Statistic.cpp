@@ -1,0 +1,96 @@
+#include "sdk/QuillonAppSDK_Statistic.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+#include <typeinfo>
+
+#include <nlohmann/json.hpp>
+
+#include "host/log/Log.h"
+#include "host/scene/SceneObject.h"
+#include "sdk/ParapetSDKApp.h"
+#include "sdk/QuillonAppSDK.h"
+
+namespace {
+
+PTSDKApp::ParapetSDKApp& Bridge() { return *PTSDKApp::ParapetSDKApp::getInstance(); }
+
+std::string TypeName(const std::exception& e) {
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status),
+                                                std::free);
+    return status == 0 && name ? name.get() : typeid(e).name();
+}
+
+bool IsZeroInteger(const nlohmann::json& value) { return value.is_number_integer() && value.get<std::int64_t>() == 0; }
+
+std::string Decide(const std::string& word, const nlohmann::json& answer) {
+    if (!answer.is_object() || !answer.contains("code") || !IsZeroInteger(answer["code"])) {
+        host::Log::Error("敏感词检测失败：code 缺失、类型错误或非 0");
+        return "";
+    }
+    if (!answer.contains("data") || answer["data"].is_null()) {
+        host::Log::Error("敏感词检测失败：data 缺失或为空");
+        return "";
+    }
+    nlohmann::json data = answer["data"];
+    if (data.is_string()) data = nlohmann::json::parse(data.get<std::string>());
+    if (!data.is_object() || !data.contains("hasSensitiveWord") || data["hasSensitiveWord"].is_null()) {
+        host::Log::Error("敏感词检测失败：data 格式错误或 hasSensitiveWord 缺失");
+        return "";
+    }
+    const nlohmann::json& flag = data["hasSensitiveWord"];
+    if (flag == "0" || IsZeroInteger(flag)) return word;
+    if (flag == "1" || (flag.is_number_integer() && flag.get<std::int64_t>() == 1)) {
+        host::Log::Warning("有敏感词");
+        return "";
+    }
+    host::Log::Error("敏感词检测失败：hasSensitiveWord 类型或取值异常");
+    return "";
+}
+
+}  // namespace
+
+void QuillonAppSDK_Statistic::Initial() {
+    sceneObject().setName("QuillonAppSDK_Statistic");
+    QuillonAppSDK::Initial();
+}
+
+std::string QuillonAppSDK_Statistic::DecideSensitiveWord(const std::string& word, const std::string& answer) {
+    try {
+        return Decide(word, nlohmann::json::parse(answer));
+    } catch (const std::exception& e) {
+        host::Log::Error("敏感词检测回调解析失败：" + TypeName(e));
+        return "";
+    }
+}
+
+void QuillonAppSDK_Statistic::CheckSensitiveWord(const std::string& word, WordHandler callback) {
+    Bridge().checkSensitiveWord(word, [word, callback](const std::string& answer) {
+        std::string result = DecideSensitiveWord(word, answer);
+        if (callback) callback(result);
+    });
+}
+
+void QuillonAppSDK_Statistic::EnterGame(const SDKInfo& info) {
+    QuillonAppSDK::RoleInfo.Fill(info);
+    Bridge().gameRoleLogin(QuillonAppSDK::RoleInfo.ToJson());
+}
+
+void QuillonAppSDK_Statistic::CreateRole(const SDKInfo& info) {
+    QuillonAppSDK::RoleInfo.Fill(info);
+    Bridge().submitExtendData("createRole", QuillonAppSDK::RoleInfo.ToJson());
+}
+
+void QuillonAppSDK_Statistic::UploadRoleInfo(const SDKInfo& info) {
+    const auto& role = QuillonAppSDK::RoleInfo;
+    std::string type = "levelUp";
+    if (role.vipLevel != info.at("vipLevel"))
+        type = "vipLevelUp";
+    else if (role.roleName != info.at("roleName"))
+        type = "roleNameChange";
+    QuillonAppSDK::RoleInfo.Fill(info);
+    Bridge().submitExtendData(type, QuillonAppSDK::RoleInfo.ToJson());
+}

@@ -1,0 +1,10 @@
+#include "sdk/WeChatMiniGameLoginSDK.h"
+
+#include "host/scene/SceneObject.h"
+#include "sdk/SDKAdapterTypes.h"
+
+namespace {
+const bool declared = (SDKAdapterTypes::Declare<WeChatMiniGameLoginSDK>("WeChatMiniGameLoginSDK"), true);
+}
+
+void WeChatMiniGameLoginSDK::Start() { sceneObject().setName("WeChatMiniGameSDK"); }

@@ -1,0 +1,26 @@
+#include "sdk/WhatTheFuckSDKBase.h"
+
+#include "core/INotificationCentre.h"
+#include "startup/GameMgr.h"
+
+void WhatTheFuckSDKBase::Initial() {
+    if (!GameMgr::NC) return;
+    host::Ref<WhatTheFuckSDKBase> self(this);
+    GameMgr::NC->Add(host::Owner::Of(GameMgr::RootSceneObject.get()), SDKName(),
+                     std::function<void(Notify&)>([self](Notify& notify) {
+                         if (self) self->OnNotify(GetOrDefault(notify, "event", ""), notify);
+                     }));
+}
+
+std::string WhatTheFuckSDKBase::GetOrDefault(const Notify& notify, std::string_view key,
+                                             std::string_view defaultValue) {
+    if (notify.data)
+        if (auto text = notify.data->Get<std::string>(key)) return *text;
+    return std::string(defaultValue);
+}
+
+NotifyValue WhatTheFuckSDKBase::GetOrDefaultObj(const Notify& notify, std::string_view key, NotifyValue defaultValue) {
+    if (notify.data)
+        if (const NotifyValue* value = notify.data->Find(key)) return *value;
+    return defaultValue;
+}

@@ -1,0 +1,12 @@
+#include "sdk/WhatTheFuckSDKMgr.h"
+
+#include "host/log/Log.h"
+
+void WhatTheFuckSDKMgr::Initial() {
+    host::Log::Warning("[WTFSDK] Start Initial");
+    for (const auto& sdk : Bullshits) {
+        if (!sdk) continue;
+        host::Log::Warning("[WTFSDK] Start Initial : " + sdk->SDKName());
+        sdk->Initial();
+    }
+}

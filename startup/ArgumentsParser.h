@@ -1,0 +1,46 @@
+#pragma once
+
+#include <charconv>
+#include <concepts>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "host/text/IgnoreCase.h"
+
+// Named command-line arguments of desktop builds: "-key value" pairs, or
+// "-flag" alone for "true". Read from the process's command line on first use.
+class ArgumentsParser {
+public:
+    template <class T>
+    static T GetValue(std::string_view key, T defaultValue) {
+        const std::string* text = Find(key);
+        if (!text) return defaultValue;
+        if constexpr (std::is_same_v<T, bool>) {
+            return host::EqualsIgnoreCase(*text, "true");
+        } else if constexpr (std::is_same_v<T, std::string>) {
+            return *text;
+        } else if constexpr (std::is_arithmetic_v<T>) {
+            T value{};
+            const char* end = text->data() + text->size();
+            auto [ptr, ec] = std::from_chars(text->data(), end, value);
+            return ec == std::errc() && ptr == end ? value : defaultValue;
+        } else {
+            static_assert(sizeof(T) == 0, "ArgumentsParser::GetValue has no conversion for this type");
+        }
+    }
+    static std::string GetValue(std::string_view key, const char* defaultValue) {
+        return GetValue<std::string>(key, defaultValue);
+    }
+
+    // Parses `arguments` in place of the process's command line (the player
+    // passes its own; tests pass theirs).
+    static void Parse(const std::vector<std::string>& arguments);
+
+private:
+    static const std::string* Find(std::string_view key);
+    static std::vector<std::string> ProcessArguments();
+    static inline std::optional<host::IgnoreCaseMap<std::string>> _arguments;
+};

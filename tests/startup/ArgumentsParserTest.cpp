@@ -1,0 +1,22 @@
+#include <gtest/gtest.h>
+
+#include "startup/ArgumentsParser.h"
+
+namespace {
+
+TEST(ArgumentsParserTest, NamedValuesFlagsAndCaseInsensitiveKeys) {
+    ArgumentsParser::Parse({"player", "-server", "10.0.0.1:8080", "-Debug", "-port", "7000", "--Mode", "fast",
+                            "-port", "7001", "-ratio", "1.25", "-name", "x"});
+    EXPECT_EQ(ArgumentsParser::GetValue("server", ""), "10.0.0.1:8080");
+    EXPECT_TRUE(ArgumentsParser::GetValue("DEBUG", false)) << "a flag followed by another key is true";
+    EXPECT_EQ(ArgumentsParser::GetValue("Debug", std::string()), "true");
+    EXPECT_EQ(ArgumentsParser::GetValue("PORT", 0), 7001) << "a repeated key keeps the later value";
+    EXPECT_EQ(ArgumentsParser::GetValue("mode", ""), "fast") << "every leading dash is dropped";
+    EXPECT_DOUBLE_EQ(ArgumentsParser::GetValue("ratio", 0.0), 1.25);
+    EXPECT_FALSE(ArgumentsParser::GetValue("name", true)) << "only the text true is true";
+    EXPECT_EQ(ArgumentsParser::GetValue("name", 5), 5) << "a failed conversion gives the default";
+    EXPECT_EQ(ArgumentsParser::GetValue("missing", 9), 9);
+    EXPECT_EQ(ArgumentsParser::GetValue("10.0.0.1:8080", 1), 1) << "values are not keys";
+}
+
+}  // namespace

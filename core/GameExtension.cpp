@@ -8,6 +8,7 @@
 #include "host/text/NumberParse.h"
 #include "host/text/Strings.h"
 #include "host/tween/Tween.h"
+#include "host/ui/UIImage.h"
 
 namespace {
 
@@ -77,6 +78,29 @@ host::Vec3 GameExtension::RectCenter(host::Transform& transform) {
     // A root rectangle has no parent space to leave.
     host::Transform* parent = rect->parent();
     return parent ? parent->TransformPoint(local) : local;
+}
+
+void GameExtension::FormatSize(host::UIImage* image, float size) {
+    image->preserveAspect = true;
+    auto* rect = image->transform().asRect();
+    if (!rect) return;
+    rect->SetSizeWithCurrentAnchors(host::RectAxis::Horizontal, size);
+    rect->SetSizeWithCurrentAnchors(host::RectAxis::Vertical, size);
+}
+
+void GameExtension::FormatScaleToSize(host::UIImage* image, float maxSize, float minSize) {
+    image->preserveAspect = true;
+    float side = maxSize;
+    if (const host::Sprite* sprite = image->sprite()) {
+        const auto& pixels = sprite->rect();
+        if (pixels.width < maxSize && pixels.height < maxSize) side = minSize;
+    }
+    SetRectSize(image, side);
+}
+
+void GameExtension::SetSize(host::UIImage* image, float rectX, float rectY) {
+    image->preserveAspect = true;
+    SetRectSize(image, rectX, rectY);
 }
 
 std::vector<std::string> GameExtension::SplitWith(std::string_view str, std::string_view split) {

@@ -15,6 +15,10 @@
 #include "host/scene/SceneObject.h"
 #include "host/scene/Transform.h"
 
+namespace host {
+class UIImage;
+}
+
 // Everyday scene helpers shared by the resident layer and the main logic.
 // Receivers may be a scene object, a component (acting on its scene object or
 // transform) or the transform itself (the underscore forms). Missing
@@ -147,6 +151,14 @@ public:
     // World position of the rectangle's centre; without a rectangle, the world position.
     static host::Vec3 RectLocalPosToPos(const host::Component* com) { return RectCenter(com->transform()); }
     static host::Vec3 RectLocalCenterToPos(const host::SceneObject* com) { return RectCenter(com->transform()); }
+
+    // ---- Images ----
+    // Preserves the aspect and makes the rectangle size x size with the current anchors.
+    static void FormatSize(host::UIImage* image, float size);
+    // Preserves the aspect at maxSize square, or minSize square for a sprite
+    // smaller than maxSize both ways (an image without a sprite keeps maxSize).
+    static void FormatScaleToSize(host::UIImage* image, float maxSize, float minSize);
+    static void SetSize(host::UIImage* image, float rectX, float rectY);
 
     // ---- Strings ----
     // Empty pieces are dropped; an empty separator gives an empty list.

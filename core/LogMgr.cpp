@@ -38,17 +38,19 @@ LogMgr::LogMgr() : MossLogServer(DeploymentSetting::Current().MossLogServer) {}
 
 void LogMgr::Start() {
     LogToServer = GameConfig::GamePackage_ChannelId() == kLogServerChannel;
-    LogTimeToLocalServer("LogMgr Initial");
+    // Its own milestone reports through this component, registered or not.
+    Record(this, "LogMgr Initial");
 }
 
-void LogMgr::LogTimeToLocalServer(std::optional<std::string_view> state) {
+void LogMgr::LogTimeToLocalServer(std::optional<std::string_view> state) { Record(GameMgr::LogMgr.get(), state); }
+
+void LogMgr::Record(const LogMgr* reporter, std::optional<std::string_view> state) {
     auto& watches = Watches();
     if (!watches) watches = Stopwatches{Stopwatch::StartNew(), Stopwatch::StartNew()};
     std::string_view name = state.value_or("");
     std::int64_t milliseconds = watches->stopWatch.ElapsedMilliseconds();
     double totalSeconds = watches->stopWatch_total.ElapsedSeconds();
 
-    const ::LogMgr* reporter = GameMgr::LogMgr.get();
     if (reporter && reporter->LogToServer) reporter->PostRecord(name, milliseconds, totalSeconds);
 
     host::Log::Info(host::Format("[Timer][NativeGame] {0:f3} State({1}) time = {2}ms", totalSeconds, name, milliseconds));

@@ -35,5 +35,7 @@ protected:
     void Start() override;
 
 private:
+    // `reporter` decides whether the record goes to the log server; none writes the local line only.
+    static void Record(const LogMgr* reporter, std::optional<std::string_view> state);
     void PostRecord(std::string_view state, std::int64_t milliseconds, double totalSeconds) const;
 };

@@ -116,6 +116,7 @@ void DebugLoginHistoryHelper::ClearRecords() {
     auto path = HistoryFilePath();
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) return;
-    std::filesystem::remove(path, ec);
+    // A file that could not be deleted is still there: no "cleared" line for it.
+    if (!std::filesystem::remove(path, ec)) return;
     host::Log::Info("[DebugLoginHistory] 已清空登录历史");
 }

@@ -52,7 +52,9 @@ host::Task<std::vector<std::uint8_t>> GameConfig::LoadFromStreamingAsset(std::st
     url += path;
     auto request = host::net::WebRequest::Get(url);
     request->SendWebRequest();
-    co_await host::WaitUntil([&request] { return request->isDone(); });
+    // Named: GCC 12 mishandles a temporary awaitable with a destructor.
+    host::WaitUntil done([&request] { return request->isDone(); });
+    co_await done;
     if (request->result() != host::net::WebRequestResult::Success)
         throw host::IoError("[GameConfig] LoadFromStreamingAsset " + path + " failed: " + request->error());
     const std::string& text = request->text();

@@ -3,10 +3,12 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <limits>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -18,6 +20,8 @@
 #include "host/object/Object.h"
 #include "host/scene/Component.h"
 #include "host/scene/SceneObject.h"
+#include "host/tasks/FrameWaits.h"
+#include "host/tasks/Task.h"
 #include "startup/GameSDKType.h"
 #include "startup/StartMode.h"
 
@@ -37,6 +41,14 @@ class WhatTheFuckSDKMgr;
 class VolumeControl;
 class PlanarShaowCamera;
 class CameraFollow;
+
+// Anything that loads over several frames and reports how far it got: an asset
+// handle, an asset-package operation, an engine operation.
+template <class Operation>
+concept ProgressSource = requires(const Operation& operation) {
+    { operation.progress() } -> std::convertible_to<float>;
+    { operation.isDone() } -> std::convertible_to<bool>;
+};
 
 // The resident start-up controller and the process-wide registry through which
 // the resident layer and the downloaded main logic reach every service. The
@@ -152,6 +164,12 @@ public:
     static void SetWXPixelRatio(float pixelRatio) { DefaultRatio = pixelRatio; }
     // The approximate equality CatchProgress uses to skip unchanged progress.
     static bool Approximately(float a, float b);
+    // Relays the progress of an asset handle or an asset-package operation:
+    // 0 at once, then each frame's progress when it moved, and 1 when done.
+    // The task holds the operation until then; callers usually forget it.
+    // A null operation counts as done.
+    template <ProgressSource Operation>
+    static host::Task<void> CatchProgress(std::shared_ptr<Operation> load, std::function<void(float)> action);
 
     // ---- Language and region ----
     // Records the region of the current process culture into SaveDate.
@@ -177,3 +195,19 @@ private:
     // initialisation of other units find it ready.
     static SDKTable& SDKTableState();
 };
+
+template <ProgressSource Operation>
+host::Task<void> GameMgr::CatchProgress(std::shared_ptr<Operation> load, std::function<void(float)> action) {
+    float reported = 0;
+    action(0);
+    // A missing operation has nothing to wait for.
+    while (load && !load->isDone()) {
+        auto frame = host::NextFrame();
+        co_await frame;
+        float progress = load->progress();
+        if (Approximately(progress, reported)) continue;
+        reported = progress;
+        action(progress);
+    }
+    action(1);
+}

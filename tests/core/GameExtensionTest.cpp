@@ -12,6 +12,8 @@
 #include "host/prefs/Preferences.h"
 #include "host/text/FormatError.h"
 #include "host/tween/Tween.h"
+#include "host/graphics/Sprite.h"
+#include "host/ui/UIImage.h"
 #include "support/EngineFixture.h"
 
 namespace {
@@ -98,6 +100,42 @@ TEST_F(GameExtensionTest, RectangleHelpersAndTheirFallbacks) {
 
     GameExtension::SetRectAnchoredPos(ui, host::Vec2{7, 8});
     EXPECT_EQ(GameExtension::GetRectAnchoredPos(ui), (host::Vec2{7, 8}));
+}
+
+TEST_F(GameExtensionTest, ImageSizingPreservesTheAspect) {
+    auto* canvas = host::SceneObject::CreateUI("canvas");
+    GameExtension::SetRectSize(canvas, 400, 300);
+    auto* go = host::SceneObject::CreateUI("icon", &canvas->transform());
+    auto* image = go->AddComponent<host::UIImage>();
+
+    // Stretched across the parent's width: the size delta is what is left over.
+    go->rectTransform()->setAnchorMin({0, 0.5f});
+    go->rectTransform()->setAnchorMax({1, 0.5f});
+    GameExtension::FormatSize(image, 50);
+    EXPECT_TRUE(image->preserveAspect);
+    EXPECT_EQ(GameExtension::GetRectSize(go), (host::Vec2{50, 50}));
+    EXPECT_EQ(go->rectTransform()->sizeDelta(), (host::Vec2{-350, 50}));
+
+    struct Case {
+        float width, height;
+        host::Vec2 size;
+    };
+    for (auto [width, height, size] : {Case{100, 90, {64, 64}}, Case{150, 90, {128, 128}}, Case{90, 128, {128, 128}}}) {
+        host::Sprite sprite("s", nullptr, {0, 0, width, height});
+        image->setSprite(&sprite);
+        image->preserveAspect = false;
+        GameExtension::FormatScaleToSize(image, 128, 64);
+        EXPECT_TRUE(image->preserveAspect);
+        EXPECT_EQ(go->rectTransform()->sizeDelta(), size) << width << " x " << height;
+        image->setSprite(nullptr);
+    }
+    GameExtension::FormatScaleToSize(image, 128, 64);
+    EXPECT_EQ(go->rectTransform()->sizeDelta(), (host::Vec2{128, 128})) << "no sprite keeps the larger size";
+
+    image->preserveAspect = false;
+    GameExtension::SetSize(image, 30, 40);
+    EXPECT_TRUE(image->preserveAspect);
+    EXPECT_EQ(go->rectTransform()->sizeDelta(), (host::Vec2{30, 40}));
 }
 
 TEST_F(GameExtensionTest, StringHelpers) {

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "host/scene/SceneObject.h"
+#include "host/tasks/AsyncOperation.h"
 #include "startup/GameMgr.h"
 #include "startup/StartupFixture.h"
 
@@ -113,6 +114,44 @@ TEST_F(GameMgrTest, SmallStaticsAndConstants) {
     ASSERT_EQ(GameMgr::LoadNotifyStages.size(), 6u);
     EXPECT_EQ(GameMgr::LoadNotifyStages[5].key, "4.LoadHotfix");
     EXPECT_FLOAT_EQ(GameMgr::LoadNotifyStages[5].high, 0.3f);
+}
+
+TEST_F(GameMgrTest, CatchProgressRelaysMovedProgressEachFrameAndEndsWithOne) {
+    struct Frame {
+        float progress;
+        bool done;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Frame> frames;  // the operation's state before each frame
+        std::vector<float> calls;
+    };
+    const Case cases[] = {
+        {"already finished", {}, {0, 1}},
+        {"unchanged and nearly unchanged progress is skipped",
+         {{0, false}, {0.5f, false}, {0.5f + 1e-8f, false}, {0.8f, false}, {1, true}},
+         {0, 0.5f, 0.8f, 1, 1}},
+    };
+    for (const auto& c : cases) {
+        auto operation = std::make_shared<host::AsyncOperation>();
+        if (c.frames.empty()) operation->Complete();
+        std::vector<float> calls;
+        auto task = GameMgr::CatchProgress(operation, [&calls](float p) { calls.push_back(p); });
+        if (!c.frames.empty()) {
+            EXPECT_EQ(calls, std::vector<float>{0}) << c.name << ": the first wait is a frame";
+        }
+        for (const auto& frame : c.frames) {
+            operation->SetProgress(frame.progress);
+            if (frame.done) operation->Complete();
+            Step();
+        }
+        EXPECT_TRUE(task.isCompleted()) << c.name;
+        EXPECT_EQ(calls, c.calls) << c.name;
+    }
+
+    std::vector<float> calls;
+    auto task = GameMgr::CatchProgress(std::shared_ptr<host::AsyncOperation>(), [&calls](float p) { calls.push_back(p); });
+    EXPECT_EQ(calls, (std::vector<float>{0, 1})) << "a missing operation counts as done";
 }
 
 }  // namespace

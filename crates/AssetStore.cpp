@@ -1,0 +1,242 @@
+#include "crates/AssetStore.h"
+
+#include <fstream>
+
+#include "crates/ContentPath.h"
+#include "crates/CratesSettings.h"
+#include "downloads/DownloadObject.h"
+#include "downloads/ResumableDownload.h"
+#include "host/Errors.h"
+#include "host/log/Log.h"
+#include "host/tasks/FrameWaits.h"
+
+namespace crates {
+
+namespace {
+
+// Retries of a bundle fetched on load; a download of changed content uses
+// the configured count instead.
+constexpr int kRetriesOnLoad = 3;
+
+host::crypto::ByteVector ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw host::IoError("cannot open bundle " + path.string());
+    return host::crypto::ByteVector(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+class AssetStore::Context final : public AssetLoadContext {
+public:
+    Context(AssetStore& store, Bundle& bundle, Slot& slot, std::string path)
+        : AssetLoadContext(std::move(path)), store_(store), bundle_(bundle), slot_(slot) {}
+
+    host::Object* LoadDependency(std::string_view dependency) override {
+        host::Object* object = store_.Acquire(bundle_, dependency);
+        slot_.dependencies.emplace_back(dependency);
+        return object;
+    }
+
+private:
+    AssetStore& store_;
+    Bundle& bundle_;
+    Slot& slot_;
+};
+
+AssetStore::AssetStore(Locator locate, host::CancellationToken cancellation)
+    : locate_(std::move(locate)), cancellation_(std::move(cancellation)) {}
+
+AssetStore::~AssetStore() { UnloadAll(); }
+
+std::filesystem::path AssetStore::CachePathOf(const ManifestBundle& bundle) {
+    return ContentPath::Inside(CratesSettings::CacheFolder(), bundle.file, "bundle file");
+}
+
+bool AssetStore::IsCached(const ManifestBundle& bundle) {
+    std::error_code ec;
+    const auto path = CachePathOf(bundle);
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec || static_cast<std::int64_t>(size) != bundle.size) return false;
+    if (CratesSettings::verifyMode == VerifyMode::Size) return true;
+    return Game::Downloads::DownloadObject(path.string(), bundle.size, bundle.hash, false, true).Verify(path.string());
+}
+
+AssetHandlePtr AssetStore::Load(const std::string& path) {
+    const ManifestBundle* bundle = locate_(path);
+    if (auto it = handles_.find(path); it != handles_.end()) {
+        AssetHandlePtr shared = it->second;
+        shared->AddReference();
+        // A synchronous load finishes a running asynchronous one of the same
+        // asset instead of loading it twice.
+        if (!shared->isDone()) {
+            handles_.erase(it);
+            if (bundle && IsCached(*bundle)) Complete(*shared, *bundle);
+            else shared->Fail("bundle of " + path + " is not downloaded");
+            if (shared->status() == HandleStatus::Succeeded) handles_.emplace(path, shared);
+        }
+        return shared;
+    }
+    auto handle = std::make_shared<AssetHandle>(weak_from_this(), path);
+    if (!bundle) {
+        handle->Fail("no bundle holds " + path);
+    } else if (!IsCached(*bundle)) {
+        handle->Fail("bundle " + bundle->file + " is not downloaded");
+    } else {
+        Complete(*handle, *bundle);
+        if (handle->status() == HandleStatus::Succeeded) handles_.emplace(path, handle);
+    }
+    return handle;
+}
+
+AssetHandlePtr AssetStore::LoadAsync(const std::string& path) {
+    if (auto it = handles_.find(path); it != handles_.end()) {
+        it->second->AddReference();
+        return it->second;
+    }
+    auto handle = std::make_shared<AssetHandle>(weak_from_this(), path);
+    const ManifestBundle* bundle = locate_(path);
+    if (!bundle) {
+        handle->Fail("no bundle holds " + path);
+        return handle;
+    }
+    handles_.emplace(path, handle);
+    RunAsync(handle, *bundle).Forget();
+    return handle;
+}
+
+host::Task<void> AssetStore::RunAsync(AssetHandlePtr handle, const ManifestBundle bundle) {
+    // Loads end in a later update phase, never inside the call that started them.
+    co_await host::Yield();
+    std::weak_ptr<AssetStore> self = weak_from_this();
+    if (!handle->isValid() || handle->isDone()) co_return;
+    if (!IsCached(bundle)) {
+        if (!CratesSettings::autoUpdate) {
+            handles_.erase(handle->path());
+            handle->Fail("bundle " + bundle.file + " is not downloaded");
+            co_return;
+        }
+        const bool fetched = co_await Fetch(bundle, handle);
+        if (self.expired() || !handle->isValid() || handle->isDone()) co_return;
+        if (!fetched) {
+            handles_.erase(handle->path());
+            co_return;
+        }
+    }
+    handles_.erase(handle->path());
+    Complete(*handle, bundle);
+    if (handle->status() == HandleStatus::Succeeded) handles_.emplace(handle->path(), handle);
+}
+
+host::Task<bool> AssetStore::Fetch(const ManifestBundle& bundle, AssetHandlePtr handle) {
+    const auto target = CachePathOf(bundle);
+    std::filesystem::create_directories(target.parent_path());
+    CratesSettings::Log("fetch " + bundle.file + " on load");
+    try {
+        Game::Downloads::DownloadObject object(target.string(), bundle.size, bundle.hash, false, true);
+        const auto size = bundle.size;
+        co_await Game::Downloads::ResumableDownload::GetAsync(
+            CratesSettings::UrlOf(bundle.file), object, cancellation_,
+            [handle, size](std::int64_t bytes) {
+                handle->progress_ = 0.9f * static_cast<float>(bytes) / static_cast<float>(size);
+            },
+            kRetriesOnLoad, false);
+        co_return true;
+    } catch (const host::OperationCanceledError&) {
+        handle->Fail("canceled");
+    } catch (const std::exception& e) {
+        handle->Fail(std::string("bundle ") + bundle.file + " could not be fetched: " + e.what());
+    }
+    co_return false;
+}
+
+void AssetStore::Complete(AssetHandle& handle, const ManifestBundle& info) {
+    try {
+        Bundle& bundle = Open(info);
+        host::Object* object = Acquire(bundle, handle.path());
+        owners_.insert_or_assign(handle.path(), info.file);
+        handle.Succeed(object);
+    } catch (const std::exception& e) {
+        if (auto it = bundles_.find(info.file); it != bundles_.end() && it->second->slots.empty()) bundles_.erase(it);
+        host::Log::Error("[Crates] " + handle.path() + ": " + e.what());
+        handle.Fail(e.what());
+    }
+}
+
+AssetStore::Bundle& AssetStore::Open(const ManifestBundle& info) {
+    if (auto it = bundles_.find(info.file); it != bundles_.end()) return *it->second;
+    auto bundle = std::make_unique<Bundle>();
+    bundle->info = info;
+    bundle->bytes = ReadFile(CachePathOf(info));
+    bundle->table = BundleFile::ReadTable(bundle->bytes);
+    if (BundleFile::HeaderDigest(bundle->bytes) != info.hash)
+        throw host::InvalidDataError("bundle " + info.file + " is not the one its manifest lists");
+    CratesSettings::Log("open " + info.file);
+    return *bundles_.emplace(info.file, std::move(bundle)).first->second;
+}
+
+host::Object* AssetStore::Acquire(Bundle& bundle, std::string_view path) {
+    if (auto it = bundle.slots.find(path); it != bundle.slots.end()) {
+        ++it->second.refs;
+        return it->second.loaded.object;
+    }
+    const BundleEntry* entry = nullptr;
+    for (const auto& e : bundle.table.entries)
+        if (e.path == path) entry = &e;
+    if (!entry) throw host::InvalidDataError("bundle " + bundle.info.file + " has no asset " + std::string(path));
+    const AssetLoaders::Loader* loader = AssetLoaders::Find(entry->type);
+    if (!loader) throw host::InvalidDataError("asset " + entry->path + " has unknown type " + entry->type);
+    if (!loading_.insert(entry->path).second)
+        throw host::InvalidDataError("asset " + entry->path + " depends on itself");
+    Slot slot;
+    try {
+        Context context(*this, bundle, slot, entry->path);
+        const auto data = host::crypto::ByteSpan(bundle.bytes).subspan(bundle.table.dataStart + entry->offset, entry->size);
+        slot.loaded = (*loader)(data, context);
+    } catch (...) {
+        loading_.erase(entry->path);
+        for (const auto& dependency : slot.dependencies) ReleaseSlot(bundle, dependency);
+        throw;
+    }
+    loading_.erase(entry->path);
+    if (!slot.loaded.object) throw host::InvalidDataError("asset " + entry->path + " loaded as nothing");
+    slot.refs = 1;
+    return bundle.slots.emplace(entry->path, std::move(slot)).first->second.loaded.object;
+}
+
+void AssetStore::ReleaseSlot(Bundle& bundle, const std::string& path) {
+    auto it = bundle.slots.find(path);
+    if (it == bundle.slots.end() || --it->second.refs > 0) return;
+    Slot slot = std::move(it->second);
+    bundle.slots.erase(it);
+    if (slot.loaded.owned) host::Object::DestroyImmediate(slot.loaded.owned.get());
+    slot.loaded = {};
+    for (const auto& dependency : slot.dependencies) ReleaseSlot(bundle, dependency);
+}
+
+void AssetStore::OnLastRelease(AssetHandle& handle) {
+    if (auto it = handles_.find(handle.path()); it != handles_.end() && it->second.get() == &handle) handles_.erase(it);
+    if (handle.status() != HandleStatus::Succeeded) return;
+    auto owner = owners_.find(handle.path());
+    if (owner == owners_.end()) return;
+    auto bundle = bundles_.find(owner->second);
+    owners_.erase(owner);
+    if (bundle == bundles_.end()) return;
+    ReleaseSlot(*bundle->second, handle.path());
+    if (bundle->second->slots.empty()) {
+        CratesSettings::Log("close " + bundle->first);
+        bundles_.erase(bundle);
+    }
+}
+
+void AssetStore::UnloadAll() {
+    auto handles = std::move(handles_);
+    handles_.clear();
+    for (auto& [path, handle] : handles) handle->Invalidate();
+    owners_.clear();
+    for (auto& [file, bundle] : bundles_)
+        for (auto& [path, slot] : bundle->slots)
+            if (slot.loaded.owned) host::Object::DestroyImmediate(slot.loaded.owned.get());
+    bundles_.clear();
+}
+
+}  // namespace crates

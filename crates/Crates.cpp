@@ -1,0 +1,390 @@
+#include "crates/Crates.h"
+
+#include <algorithm>
+#include <fstream>
+#include <optional>
+#include <set>
+
+#include "crates/AssetStore.h"
+#include "crates/ContentPath.h"
+#include "crates/CratesAgent.h"
+#include "downloads/DownloadObject.h"
+#include "downloads/DownloadPersistence.h"
+#include "downloads/ResumableDownload.h"
+#include "downloads/StartupLoadQueue.h"
+#include "host/Errors.h"
+#include "host/crypto/Hasher.h"
+#include "host/log/Log.h"
+#include "host/net/HttpClient.h"
+#include "host/scene/SceneObject.h"
+#include "host/tasks/FrameWaits.h"
+#include "host/text/Format.h"
+
+namespace crates {
+
+struct Crates::State {
+    State() : cancel(std::make_unique<host::CancellationSource>()) {
+        assets = std::make_shared<AssetStore>(
+            [this](std::string_view path) { return Locate(path); }, cancel->token());
+    }
+    ~State() {
+        cancel->Cancel();
+        assets->UnloadAll();
+    }
+
+    const ManifestBundle* Locate(std::string_view path) const {
+        for (const auto& manifest : manifests)
+            if (const auto* bundle = manifest->FindBundleOf(path)) return bundle;
+        return nullptr;
+    }
+
+    std::unique_ptr<host::CancellationSource> cancel;
+    std::shared_ptr<AssetStore> assets;
+    std::optional<VersionFile> local;
+    std::optional<VersionFile> server;
+    std::string serverText;
+    std::string runtimeVersionFileName;
+    std::vector<std::unique_ptr<Manifest>> manifests;
+    host::Ref<host::SceneObject> updater;
+    host::Ref<host::SceneObject> downloader;
+    bool initialized = false;
+};
+
+namespace {
+
+std::unique_ptr<Crates::State>& Slot();
+
+host::Task<std::optional<std::string>> FetchText(std::string url) {
+    host::TaskCompletionSource<std::optional<std::string>> done;
+    host::net::HttpGetOptions options;
+    options.timeout = 30;
+    options.headers.emplace_back("Accept-Encoding", "identity");
+    host::net::HttpClient::Current().Get(url, options, [done](const host::net::HttpResponse* response) {
+        if (response && (response->isSuccess() || response->statusCode == 0))
+            done.TrySetResult(std::optional<std::string>(response->text));
+        else
+            done.TrySetResult(std::optional<std::string>());
+    });
+    co_return co_await done.task();
+}
+
+std::optional<std::string> ReadText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool Matches(const std::string& text, const ManifestRef& ref) {
+    return static_cast<std::int64_t>(text.size()) == ref.size && host::crypto::Md5Hex(text) == ref.hash;
+}
+
+// Writes beside the target and puts the file in place with the download
+// layer's commit, so a crash never leaves half a file under the real name.
+host::Task<void> Place(const std::filesystem::path& target, const std::string& text) {
+    std::filesystem::create_directories(target.parent_path());
+    const auto temporary = target.string() + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        if (!out.flush()) throw host::IoError("cannot write " + temporary);
+    }
+    Game::Downloads::DownloadPersistence::Commit(temporary, target.string());
+    co_await Game::Downloads::DownloadPersistence::FlushAsync();
+}
+
+std::filesystem::path VersionFilePath() {
+    return ContentPath::Inside(CratesSettings::CacheFolder(), CratesSettings::customVersionFileName,
+                               "version file name");
+}
+
+// Loads the manifests a version lists from the cache; false when one is
+// missing or does not match.
+bool LoadManifests(Crates::State& state, const VersionFile& version) {
+    std::vector<std::unique_ptr<Manifest>> loaded;
+    for (const auto& ref : version.manifests) {
+        auto text = ReadText(ContentPath::Inside(CratesSettings::CacheFolder(), ref.file, "manifest file"));
+        if (!text || !Matches(*text, ref)) return false;
+        loaded.push_back(std::make_unique<Manifest>(Manifest::Parse(*text)));
+    }
+    state.manifests = std::move(loaded);
+    return true;
+}
+
+host::SceneObject* MakeAgent(const char* name, Crates::State& state, bool cancelsDownloads) {
+    auto* object = host::SceneObject::Create(name);
+    host::SceneObject::DontDestroyOnLoad(object);
+    auto* agent = object->AddComponent<CratesAgent>();
+    if (cancelsDownloads) {
+        host::CancellationSource* cancel = state.cancel.get();
+        agent->onDestroyed = [cancel] { cancel->Cancel(); };
+    }
+    return object;
+}
+
+void EnsureAgents(Crates::State& state) {
+    if (!host::Engine::TryCurrent()) return;
+    if (!state.updater) state.updater = MakeAgent("[Crates] Updater", state, false);
+    if (!state.downloader) state.downloader = MakeAgent("[Crates] Downloader", state, true);
+}
+
+host::Task<void> RunInitialize(std::shared_ptr<CratesOperation> op) {
+    co_await host::Yield();
+    auto& s = Crates::state();
+    try {
+        std::filesystem::create_directories(CratesSettings::CacheFolder());
+        s.runtimeVersionFileName = CratesSettings::customVersionFileName;
+        if (auto text = ReadText(VersionFilePath())) {
+            try {
+                auto local = VersionFile::Parse(*text);
+                if (LoadManifests(s, local)) s.local = std::move(local);
+            } catch (const host::InvalidDataError& e) {
+                host::Log::Warning(std::string("[Crates] cached version file ignored: ") + e.what());
+            }
+        }
+        op->progress = 0.5f;
+        auto serverText = co_await FetchText(CratesSettings::UrlOf(CratesSettings::customVersionFileName));
+        if (!Slot() || Slot().get() != &s) co_return op->Finish(false, "disposed");
+        if (!serverText) co_return op->Finish(false, "the server's version file could not be fetched");
+        s.server = VersionFile::Parse(*serverText);
+        s.serverText = std::move(*serverText);
+        s.initialized = true;
+        CratesSettings::Log("versions initialised: local " + (s.local ? s.local->version : std::string("none")) +
+                            ", server " + s.server->version);
+        op->Finish(true);
+    } catch (const std::exception& e) {
+        op->Finish(false, e.what());
+    }
+}
+
+host::Task<void> RunCheck(std::shared_ptr<CheckUpdateOperation> op) {
+    co_await host::Yield();
+    auto& s = *Slot();
+    if (!s.server) co_return op->Finish(false, "versions are not initialised");
+    for (const auto& ref : s.server->manifests) {
+        auto text = ReadText(ContentPath::Inside(CratesSettings::CacheFolder(), ref.file, "manifest file"));
+        if (!text || !Matches(*text, ref)) op->changedManifests.push_back(ref.name);
+    }
+    op->Finish(true);
+}
+
+host::Task<void> RunManifestDownload(std::shared_ptr<CratesOperation> op) {
+    co_await host::Yield();
+    auto* s = Slot().get();
+    try {
+        if (!s->server) throw host::InvalidOperationError("versions are not initialised");
+        const VersionFile server = *s->server;
+        const std::string serverText = s->serverText;
+        const auto count = static_cast<float>(server.manifests.size());
+        float done = 0;
+        for (const auto& ref : server.manifests) {
+            const auto target = ContentPath::Inside(CratesSettings::CacheFolder(), ref.file, "manifest file");
+            auto cached = ReadText(target);
+            if (!cached || !Matches(*cached, ref)) {
+                auto text = co_await FetchText(CratesSettings::UrlOf(ref.file));
+                if (Slot().get() != s) co_return op->Finish(false, "disposed");
+                if (!text) throw host::IoError("manifest " + ref.file + " could not be fetched");
+                if (!Matches(*text, ref)) throw host::InvalidDataError("manifest " + ref.file + " does not match its version file");
+                Manifest::Parse(*text);
+                co_await Place(target, *text);
+            }
+            op->progress = ++done / std::max(count, 1.0f);
+        }
+        co_await Place(VersionFilePath(), serverText);
+        if (Slot().get() != s) co_return op->Finish(false, "disposed");
+        if (!LoadManifests(*s, server)) throw host::IoError("downloaded manifests are not in the cache");
+        s->local = server;
+        s->runtimeVersionFileName = CratesSettings::customVersionFileName;
+        op->Finish(true);
+    } catch (const std::exception& e) {
+        op->Finish(false, e.what());
+    }
+}
+
+host::Task<void> FetchOne(std::shared_ptr<DownloadOperation> op, std::size_t index, DownloadSizeOperation::Updated updated,
+                          host::CancellationToken token, std::shared_ptr<std::string> firstError) {
+    const DownloadFile file = op->files[index];
+    try {
+        const auto target = ContentPath::Inside(CratesSettings::CacheFolder(), file.file, "bundle file");
+        std::filesystem::create_directories(target.parent_path());
+        const ManifestBundle* bundle = nullptr;
+        for (const auto* manifest : Crates::Manifests())
+            for (const auto& b : manifest->bundles)
+                if (b.file == file.file) bundle = &b;
+        if (!bundle) throw host::InvalidOperationError("bundle " + file.file + " is in no loaded manifest");
+        Game::Downloads::DownloadObject object(target.string(), bundle->size, bundle->hash, false, true);
+        auto progress = [op, index, updated](std::int64_t bytes) {
+            auto& entry = op->files[index];
+            op->downloadedBytes += bytes - entry.downloadedSize;
+            entry.downloadedSize = bytes;
+            op->progress = op->totalSize > 0 ? static_cast<float>(op->downloadedBytes) / op->totalSize : 1.0f;
+            if (updated) updated(*op);
+        };
+        co_await Game::Downloads::ResumableDownload::GetAsync(CratesSettings::UrlOf(file.file), object, token, progress,
+                                                             std::max(0, CratesSettings::failedTryAgain), false);
+        CratesSettings::Log("downloaded " + file.file);
+    } catch (const std::exception& e) {
+        host::Log::Warning("[Crates] " + file.file + ": " + e.what());
+        if (firstError->empty()) *firstError = file.file + ": " + e.what();
+    }
+}
+
+host::Task<void> RunDownload(std::shared_ptr<DownloadOperation> op, DownloadSizeOperation::Updated updated) {
+    co_await host::Yield();
+    auto token = Slot()->cancel->token();
+    auto firstError = std::make_shared<std::string>();
+    Kestrel::Utility::Tools::StartupLoadQueue queue(std::max(1, CratesSettings::downloadingMaxNumber));
+    std::vector<host::Task<void>> jobs;
+    for (std::size_t i = 0; i < op->files.size(); ++i)
+        jobs.push_back(queue.Enqueue([op, i, updated, token, firstError] { return FetchOne(op, i, updated, token, firstError); }));
+    for (auto& job : jobs) {
+        try {
+            co_await job;
+        } catch (const std::exception& e) {
+            if (firstError->empty()) *firstError = e.what();
+        }
+    }
+    if (updated) updated(*op);
+    op->Finish(firstError->empty(), *firstError);
+}
+
+std::unique_ptr<Crates::State>& Slot() {
+    static std::unique_ptr<Crates::State> state;
+    return state;
+}
+
+}  // namespace
+
+void CratesOperation::Finish(bool success, std::string why) {
+    if (isDone()) return;
+    error = std::move(why);
+    if (success) progress = 1;
+    status = success ? EOperationStatus::Succeed : EOperationStatus::Failed;
+    if (!success && !error.empty()) CratesSettings::Log("operation failed: " + error);
+    done_.TrySetResult();
+}
+
+std::shared_ptr<CratesOperation> CheckUpdateOperation::Download() {
+    auto op = std::make_shared<CratesOperation>();
+    Crates::state();
+    RunManifestDownload(op).Forget();
+    return op;
+}
+
+std::shared_ptr<DownloadOperation> DownloadSizeOperation::DownloadAsync(Updated updated) {
+    auto op = std::make_shared<DownloadOperation>();
+    std::set<std::string, std::less<>> seen;
+    for (const auto& change : changes) {
+        if (!seen.insert(change.file).second) continue;
+        op->files.push_back({change.name, change.file, change.size, 0});
+        op->totalSize += change.size;
+    }
+    Crates::state();
+    RunDownload(op, std::move(updated)).Forget();
+    return op;
+}
+
+Crates::State& Crates::state() {
+    auto& slot = Slot();
+    if (!slot) slot = std::make_unique<State>();
+    return *slot;
+}
+
+AssetStore& Crates::store() { return *state().assets; }
+
+std::shared_ptr<CratesOperation> Crates::InitializeAsync() {
+    auto& s = state();
+    EnsureAgents(s);
+    auto op = std::make_shared<CratesOperation>();
+    RunInitialize(op).Forget();
+    return op;
+}
+
+std::shared_ptr<CheckUpdateOperation> Crates::CheckUpdateAsync() {
+    state();
+    auto op = std::make_shared<CheckUpdateOperation>();
+    RunCheck(op).Forget();
+    return op;
+}
+
+std::vector<const Manifest*> Crates::Manifests() {
+    std::vector<const Manifest*> out;
+    for (const auto& manifest : state().manifests) out.push_back(manifest.get());
+    return out;
+}
+
+std::shared_ptr<DownloadSizeOperation> Crates::GetDownloadSizeAsync(const std::vector<std::string>& manifestNames) {
+    auto op = std::make_shared<DownloadSizeOperation>();
+    std::set<std::string, std::less<>> seen;
+    for (const auto* manifest : Manifests()) {
+        if (std::find(manifestNames.begin(), manifestNames.end(), manifest->name) == manifestNames.end()) continue;
+        for (const auto& bundle : manifest->bundles) {
+            if (AssetStore::IsCached(bundle) || !seen.insert(bundle.file).second) continue;
+            op->changes.push_back(bundle);
+            op->downloadSize += bundle.size;
+        }
+    }
+    op->Finish(true);
+    return op;
+}
+
+AssetHandlePtr Crates::LoadAsset(const std::string& path, AssetType) { return store().Load(path); }
+
+AssetHandlePtr Crates::LoadAssetAsync(const std::string& path, AssetType) { return store().LoadAsync(path); }
+
+bool Crates::Contains(std::string_view path) { return state().Locate(path) != nullptr; }
+
+void Crates::UnloadAllAssetBundles(bool) { store().UnloadAll(); }
+
+std::shared_ptr<CratesOperation> Crates::UnloadUnusedAssets() {
+    // Bundles close as soon as nothing of them is referenced, so there is
+    // nothing left to sweep; the operation still ends in a later frame.
+    auto op = std::make_shared<CratesOperation>();
+    [](std::shared_ptr<CratesOperation> o) -> host::Task<void> {
+        co_await host::Yield();
+        o->Finish(true);
+    }(op).Forget();
+    return op;
+}
+
+void Crates::Dispose() {
+    auto& slot = Slot();
+    if (!slot) return;
+    auto updater = slot->updater;
+    auto downloader = slot->downloader;
+    slot.reset();
+    if (auto* o = updater.get()) host::Object::Destroy(o);
+    if (auto* o = downloader.get()) host::Object::Destroy(o);
+}
+
+std::string Crates::ManifestsVersion() {
+    auto& s = state();
+    return s.local ? s.local->version : std::string();
+}
+
+std::int64_t Crates::VersionTimestamp() {
+    auto& s = state();
+    return s.local ? s.local->timestamp : 0;
+}
+
+std::string Crates::RuntimeVersionFileName() { return state().runtimeVersionFileName; }
+
+bool Crates::initialized() { return Slot() && Slot()->initialized; }
+
+host::SceneObject* Crates::updater() { return state().updater.get(); }
+
+host::SceneObject* Crates::downloader() { return state().downloader.get(); }
+
+std::string Crates::FormatBytes(std::int64_t bytes) {
+    if (bytes == 0) return "0 B";
+    struct Unit {
+        std::int64_t size;
+        const char* name;
+    };
+    static constexpr Unit kUnits[] = {{1LL << 30, "GB"}, {1LL << 20, "MB"}, {1LL << 10, "KB"}, {1, "B"}};
+    for (const auto& unit : kUnits)
+        if (bytes >= unit.size)
+            return host::Format("{0:##.##} {1}", static_cast<double>(bytes) / static_cast<double>(unit.size), unit.name);
+    return host::Format("{0:##.##} {1}", static_cast<double>(bytes), "B");
+}
+
+}  // namespace crates

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <functional>
+
+#include "host/scene/Component.h"
+
+namespace crates {
+
+// Sits on the package's updater and downloader objects; tells the package
+// when one of them is destroyed so running downloads stop.
+class CratesAgent final : public host::Component {
+public:
+    std::function<void()> onDestroyed;
+
+protected:
+    void OnDestroy() override {
+        if (onDestroyed) onDestroyed();
+    }
+};
+
+}  // namespace crates

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/scene/Component.h"
+
+// Exposes the fonts the content lists on it.
+class FontMgr final : public host::Component {
+public:
+    static inline host::Ref<FontMgr> Instance;
+    std::vector<std::string> FontList;
+
+    static void RegisterType();
+
+protected:
+    void Awake() override { Instance = this; }
+};

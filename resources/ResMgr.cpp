@@ -1,0 +1,402 @@
+#include "resources/ResMgr.h"
+
+#include <chrono>
+#include <random>
+
+#include "core/INotificationCentre.h"
+#include "core/LogMgr.h"
+#include "crates/AssetTypes.h"
+#include "crates/Crates.h"
+#include "host/Errors.h"
+#include "host/app/Application.h"
+#include "host/log/Log.h"
+#include "host/object/TemplateInstantiator.h"
+#include "host/object/TypeRegistry.h"
+#include "host/scene/SceneObject.h"
+#include "host/tasks/FrameWaits.h"
+#include "host/text/Format.h"
+#include "host/time/Time.h"
+#include "resources/ResMgrExtension.h"
+#include "resources/StartupViewTiming.h"
+#include "startup/GameConfig.h"
+#include "startup/GameMgr.h"
+#include "startup/LocalLocalizeTool.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Reports 0, then every change of the handle's progress once per frame, then 1.
+host::Task<void> CatchProgress(crates::AssetHandlePtr handle, std::function<void(float)> action) {
+    float last = 0;
+    action(0);
+    while (!handle->isDone()) {
+        co_await host::NextFrame();
+        const float now = handle->progress();
+        if (!handle->isDone() && !GameMgr::Approximately(now, last)) {
+            action(now);
+            last = now;
+        }
+    }
+    action(1);
+}
+
+void PostNotify(std::string_view key, std::shared_ptr<NotifyTable> table) {
+    if (GameMgr::NC) GameMgr::NC->Post(key, std::move(table));
+}
+
+std::unique_ptr<host::Texture2D> ReadPackagedPng(const std::string& file) {
+    if (file.empty()) return nullptr;
+    auto bytes = host::Application::ReadPackagedFile(file);
+    if (!bytes) {
+        host::Log::Warning("[ResMgr] missing packaged file " + file);
+        return nullptr;
+    }
+    return host::Texture2D::FromPng(host::crypto::AsBytes(*bytes), file);
+}
+
+}  // namespace
+
+void ResMgr::RegisterType() {
+    host::TypeRegistry::Register<ResMgr>("ResMgr")
+        .Field("Empty", [](const ResMgr& r) { return r.emptyFile(); },
+               [](ResMgr& r, const std::string& file) { r.SetEmptyFile(file); })
+        .Field("EmptyTexture", [](const ResMgr& r) { return r.emptyTextureFile(); },
+               [](ResMgr& r, const std::string& file) { r.SetEmptyTextureFile(file); });
+}
+
+std::int32_t ResMgr::CleanInterval() { return GameConfig::Budget_ResMgr_CleanInterval; }
+
+void ResMgr::SetEmptyFile(const std::string& packagedPng) {
+    emptyFile_ = packagedPng;
+    builtinSpriteTexture_ = ReadPackagedPng(packagedPng);
+    if (!builtinSpriteTexture_) return;
+    const auto w = static_cast<float>(builtinSpriteTexture_->image().width);
+    const auto h = static_cast<float>(builtinSpriteTexture_->image().height);
+    builtinEmpty_ = std::make_unique<host::Sprite>("Empty", builtinSpriteTexture_.get(), host::SpriteRect{0, 0, w, h});
+    Empty = builtinEmpty_.get();
+}
+
+void ResMgr::SetEmptyTextureFile(const std::string& packagedPng) {
+    emptyTextureFile_ = packagedPng;
+    builtinEmptyTexture_ = ReadPackagedPng(packagedPng);
+    EmptyTexture = builtinEmptyTexture_.get();
+}
+
+std::string ResMgr::ViewResourceVersion() {
+    return host::Format("{0}|{1}|{2}", crates::Crates::ManifestsVersion(), crates::Crates::VersionTimestamp(),
+                        crates::Crates::RuntimeVersionFileName());
+}
+
+host::Task<bool> ResMgr::Initial() {
+    host::Log::Info("[ResMgr] Initial");
+    LogMgr::LogTimeToLocalServer("ResMgr Initial Start");
+    host::Ref<ResMgr> self(this);
+    const bool result = co_await LoadAssetList();
+    LogMgr::LogTimeToLocalServer("ResMgr Initial Finished");
+    host::Log::Info(host::Format("[ResMgr] Initial Finished {0}", result ? "True" : "False"));
+    if (result && self) Initialized = true;
+    co_return result;
+}
+
+void ResMgr::PostListProgress(float progress) {
+    PostNotify(GameMgr::LoadNotify,
+               NotifyTable::Make({{std::string(GameMgr::LoadNotify_Key), std::string(GameMgr::LoadNotify_Key_InitialResMgr)},
+                                  {std::string(GameMgr::LoadNotify_Msg),
+                                   LocalLocalizeTool::GetLocalTranslate("加载数据列表") + host::Format("{0:P2}", progress)},
+                                  {std::string(GameMgr::LoadNotify_Progress), progress}}));
+}
+
+host::Task<bool> ResMgr::LoadAssetList() {
+    ++_viewLoadGeneration;
+    ReleasePrefetch(_viewPrefetch);
+    host::Ref<ResMgr> self(this);
+    auto handle = crates::Crates::LoadAssetAsync(std::string(AssetListPath), crates::AssetTypes::Text());
+    CatchProgress(handle, [self](float p) {
+        if (self) self->PostListProgress(p);
+    }).Forget();
+    co_await handle->Completion();
+    if (handle->status() == crates::HandleStatus::Failed) {
+        handle->Release();
+        co_return false;
+    }
+    auto* text = handle->GetAsset<crates::TextAsset>();
+    if (!text || !self) {
+        handle->Release();
+        co_return false;
+    }
+    try {
+        auto entries = AssetInfoList::Decode(text->bytes()).value_or(std::vector<AssetInfo>{});
+        auto index = std::make_shared<AssetInfoList::Index>(AssetInfoList::ParseAssetInfo(entries));
+        auto uiAtlas = std::make_shared<AssetInfoList::Index>();
+        for (const auto& [key, info] : *index)
+            if (info.UIAtlas) uiAtlas->emplace(key, info);
+        AssetNameToBundle = std::move(index);
+        AssetNameToBundleUIAtlas = std::move(uiAtlas);
+    } catch (...) {
+        handle->Release();
+        throw;
+    }
+    handle->Release();
+    co_return true;
+}
+
+bool ResMgr::CheckExist(std::string_view key) const { return AssetNameToBundle->count(std::string(key)) > 0; }
+
+std::string ResMgr::GetAssetFullPath(std::string_view path) const {
+    auto it = AssetNameToBundle->find(std::string(path));
+    return it == AssetNameToBundle->end() ? std::string() : it->second.FullPath();
+}
+
+ResMgr::AssetHandle ResMgr::LoadAsset(const std::string& path, crates::AssetType type) {
+    if (!Initialized) {
+        host::Log::Error("ResMgr 没有初始化");
+        return nullptr;
+    }
+    auto it = AssetNameToBundle->find(path);
+    if (it == AssetNameToBundle->end()) return nullptr;
+    auto handle = crates::Crates::LoadAsset(it->second.FullPath(), type);
+    if (!handle) return nullptr;
+    if (type.Matches(handle->assetObject())) return handle;
+    handle->Release();
+    return nullptr;
+}
+
+bool ResMgr::PassesViewIdentity(const AssetHandle& handle) {
+    std::erase_if(_viewResourceIdentities, [](const auto& entry) { return entry.second.handle.expired(); });
+    const std::string version = ViewResourceVersion();
+    auto it = _viewResourceIdentities.find(handle.get());
+    if (it == _viewResourceIdentities.end()) {
+        _viewResourceIdentities.emplace(handle.get(), IdentityEntry{handle, {AssetNameToBundle, version}});
+        return true;
+    }
+    return it->second.identity.AssetIndex == AssetNameToBundle && it->second.identity.Version == version;
+}
+
+host::Task<ResMgr::AssetHandle> ResMgr::LoadAssetAsync(std::string path, crates::AssetType type, Progress onLoading) {
+    host::Ref<ResMgr> self(this);
+    while (self && !Initialized) co_await host::Delay(0.01, host::TimeBase::Realtime);
+    if (!self) co_return nullptr;
+    if (GameMgr::CheckLogLevel(GameLogLevel::Info)) host::Log::Info("[ResMgr] start Load Asset " + path);
+    const auto started = Clock::now();
+    auto it = AssetNameToBundle->find(path);
+    if (it == AssetNameToBundle->end()) {
+        host::Log::Warning("没有找到资源 : " + path + " , 需要区分大小写");
+        co_return nullptr;
+    }
+    const AssetInfo info = it->second;
+    auto handle = crates::Crates::LoadAssetAsync(info.FullPath(), type);
+    if (!handle) co_return nullptr;
+    if (StartupViewTiming::IsMainView(info.Name.value_or("")) && !PassesViewIdentity(handle)) {
+        handle->Release();
+        co_return nullptr;
+    }
+    if (onLoading) CatchProgress(handle, onLoading).Forget();
+    co_await handle->Completion();
+    const std::string loadedKey = "ResMgr." + path;
+    if (!GameConfig::SimulateBadNetwork_IsLoaded(loadedKey)) {
+        if (host::Application::isEditor() && GameConfig::SimulateBadNetwork()) {
+            static std::mt19937 random(std::random_device{}());
+            std::uniform_int_distribution<int> latency(GameConfig::SimulateBadNetwork_Latency_Min,
+                                                       GameConfig::SimulateBadNetwork_Latency_Max - 1);
+            co_await host::Delay(latency(random) / 1000.0, host::TimeBase::Realtime);
+        }
+        GameConfig::SimulateBadNetwork_MarkLoaded(loadedKey);
+        if (GameMgr::CheckLogLevel(GameLogLevel::Info)) {
+            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count();
+            host::Log::Info(host::Format("[ResMgr][{0}ms] Load Asset {1}", static_cast<std::int64_t>(ms), path));
+        }
+    }
+    if (type.Matches(handle->assetObject())) co_return handle;
+    handle->Release();
+    co_return nullptr;
+}
+
+namespace {
+
+host::SceneObject* InstantiateHeld(const crates::AssetHandlePtr& handle) {
+    auto* objectTemplate = handle->GetAsset<host::ObjectTemplate>();
+    host::SceneObject* instance = objectTemplate ? host::Instantiate(*objectTemplate) : nullptr;
+    if (instance) handle->Require(instance);
+    handle->Release();
+    return instance;
+}
+
+}  // namespace
+
+host::Task<void> ResMgr::LoadSceneObjectAsync(std::string path, std::function<void(host::SceneObject*)> callback) {
+    auto handle = co_await LoadAssetAsync(path, crates::AssetTypes::Template());
+    host::SceneObject* instance = handle ? InstantiateHeld(handle) : nullptr;
+    if (callback) callback(instance);
+}
+
+host::Task<host::SceneObject*> ResMgr::LoadSceneObjectAsync(std::string path) {
+    auto handle = co_await LoadAssetAsync(path, crates::AssetTypes::Template());
+    if (!handle) {
+        host::Log::Error("加载物体失败 : " + path);
+        co_return nullptr;
+    }
+    co_return InstantiateHeld(handle);
+}
+
+void ResMgr::LoadSceneObject(std::string path, std::function<void(host::SceneObject*)> onCreated) {
+    [](ResMgr* self, std::string p, std::function<void(host::SceneObject*)> done) -> host::Task<void> {
+        auto handle = co_await self->LoadAssetAsync(p, crates::AssetTypes::Template());
+        if (!handle) {
+            host::Log::Error("加载物体失败 : " + p);
+            co_return;
+        }
+        host::SceneObject* instance = InstantiateHeld(handle);
+        if (done) done(instance);
+    }(this, std::move(path), std::move(onCreated)).Forget();
+}
+
+host::Task<void> ResMgr::LoadViewAsync(std::string view, std::function<void(host::SceneObject*)> onResult) {
+    host::Ref<ResMgr> self(this);
+    ++_pendingViewLoads;
+    try {
+        co_await LoadView(std::move(view), std::move(onResult));
+    } catch (...) {
+        if (self) --_pendingViewLoads;
+        throw;
+    }
+    if (self) --_pendingViewLoads;
+}
+
+host::Task<void> ResMgr::WaitForViewLoadsIdle() {
+    host::Ref<ResMgr> self(this);
+    co_await host::Yield();
+    while (self && _pendingViewLoads != 0) co_await host::NextFrame();
+}
+
+host::Task<void> ResMgr::LoadView(std::string view, std::function<void(host::SceneObject*)> onResult) {
+    host::Ref<ResMgr> self(this);
+    const std::int32_t generation = _viewLoadGeneration;
+    while (!Initialized) {
+        if (!self || _viewLoadGeneration != generation) throw host::OperationCanceledError();
+        co_await host::Delay(0.1, host::TimeBase::Realtime);
+        if (!self) throw host::OperationCanceledError();
+    }
+    const auto index = AssetNameToBundle;
+    const std::string version = ViewResourceVersion();
+    auto isCurrent = [self, generation, index, version] {
+        return self && self->_viewLoadGeneration == generation && self->AssetNameToBundle == index &&
+               ViewResourceVersion() == version;
+    };
+
+    std::shared_ptr<ViewAssetPrefetch> prefetch = _viewPrefetch;
+    if (prefetch && !prefetch->IsCurrent()) {
+        ReleasePrefetch(prefetch);
+        prefetch.reset();
+    } else if (prefetch && prefetch->FullPath != GetAssetFullPath(view)) {
+        prefetch.reset();
+    }
+    auto releasePrefetch = [&] {
+        if (prefetch && self) self->ReleasePrefetch(prefetch);
+        else if (prefetch) prefetch->Dispose();
+        prefetch.reset();
+    };
+
+    auto progress = [self, generation, index, view](float value) {
+        if (!self || self->_viewLoadGeneration != generation || self->AssetNameToBundle != index) return;
+        PostNotify("NC_Loading", NotifyTable::Make({{"asset", view}, {"msg", std::string("加载界面")}, {"progress", value}}));
+    };
+
+    AssetHandle handle;
+    for (int attempt = 0; attempt < 2 && !handle; ++attempt) {
+        if (!isCurrent()) {
+            releasePrefetch();
+            throw host::OperationCanceledError();
+        }
+        if (attempt > 0) {
+            co_await host::NextFrame();
+            if (!isCurrent()) {
+                releasePrefetch();
+                throw host::OperationCanceledError();
+            }
+        }
+        handle = co_await LoadAssetAsync(view, crates::AssetTypes::Template(), progress);
+    }
+    if (!isCurrent()) {
+        if (handle) handle->Release();
+        releasePrefetch();
+        throw host::OperationCanceledError();
+    }
+    if (!handle) {
+        releasePrefetch();
+        throw host::InvalidOperationError("加载界面失败：" + view);
+    }
+    host::SceneObject* instance = nullptr;
+    try {
+        instance = host::Instantiate(*handle->GetAsset<host::ObjectTemplate>());
+        handle->Require(instance);
+        if (prefetch) prefetch->RequireDependencies(instance);
+    } catch (...) {
+        handle->Release();
+        releasePrefetch();
+        if (instance) host::Object::Destroy(instance);
+        throw;
+    }
+    handle->Release();
+    releasePrefetch();
+    if (onResult) onResult(instance);
+}
+
+void ResMgr::PrefetchView(std::string resourceName, Kestrel::Utility::Tools::StartupLoadQueue queue,
+                          std::function<bool()> isLoginCurrent, SpriteDependencies spriteDependencies) {
+    ++_viewLoadGeneration;
+    ReleasePrefetch(_viewPrefetch);
+    if (!Initialized) return;
+    host::Ref<ResMgr> self(this);
+    const auto index = AssetNameToBundle;
+    const std::string version = ViewResourceVersion();
+    auto prefetch = std::make_shared<ViewAssetPrefetch>(
+        resourceName, GetAssetFullPath(resourceName), [self, index, version, isLoginCurrent] {
+            return self && self->AssetNameToBundle == index && ViewResourceVersion() == version && isLoginCurrent &&
+                   isLoginCurrent();
+        });
+    _viewPrefetch = prefetch;
+    queue.Enqueue([self, prefetch, resourceName, spriteDependencies]() -> host::Task<void> {
+        ViewAssetPrefetch::DependencyNames names;
+        if (spriteDependencies)
+            names = [spriteDependencies](const crates::AssetHandlePtr& handle) {
+                auto* objectTemplate = handle->GetAsset<host::ObjectTemplate>();
+                return objectTemplate ? spriteDependencies(*objectTemplate) : std::vector<std::string>{};
+            };
+        return prefetch->Load(
+            [self, resourceName]() -> host::Task<crates::AssetHandlePtr> {
+                if (!self) co_return nullptr;
+                co_return co_await self->LoadAssetAsync(resourceName, crates::AssetTypes::Template());
+            },
+            names,
+            [self](const std::string& name) -> host::Task<crates::AssetHandlePtr> {
+                if (!self) co_return nullptr;
+                co_return co_await self->LoadAssetAsync(name, crates::AssetTypes::Sprite());
+            });
+    }).Forget();
+}
+
+void ResMgr::CancelViewPrefetch() {
+    ++_viewLoadGeneration;
+    ReleasePrefetch(_viewPrefetch);
+}
+
+void ResMgr::ReleasePrefetch(const std::shared_ptr<ViewAssetPrefetch>& prefetch) {
+    if (!prefetch) return;
+    auto keep = prefetch;
+    if (_viewPrefetch == keep) _viewPrefetch.reset();
+    keep->Dispose();
+}
+
+void ResMgr::Update() {
+    const float now = host::Time::time();
+    if (now - _lastCleanTime <= static_cast<float>(CleanInterval())) return;
+    _lastCleanTime = now;
+    const std::int32_t removed = ResMgrExtension::CleanSpriteDic();
+    if (removed > 0) host::Log::Warning(host::Format("[ResMgr] Clean {0}", removed));
+}
+
+void ResMgr::OnDestroy() {
+    ++_viewLoadGeneration;
+    ReleasePrefetch(_viewPrefetch);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/object/Object.h"
+
+namespace host {
+class UIImage;
+class RawImage;
+class SpriteRenderer;
+}  // namespace host
+
+// Puts sprites loaded by name on images and sprite renderers. The latest
+// request for an image wins: a slower earlier load never overwrites it.
+class ResMgrExtension {
+public:
+    static void SetSprite(host::UIImage* image, const std::string& spName, std::function<void(host::UIImage*)> onFinished = {});
+    static void SetSprite(host::SpriteRenderer* image, const std::string& spName,
+                          std::function<void(host::SpriteRenderer*)> onFinished = {});
+    static void SetEmpty(host::UIImage* image);
+    static void SetEmpty(host::SpriteRenderer* image);
+    static void SetEmpty(host::RawImage* image);
+    static std::optional<std::string> GetCurrentSpriteName(host::UIImage* image);
+    // Drops destroyed images from the latest-request table; returns how many.
+    static std::int32_t CleanSpriteDic();
+
+    static std::size_t trackedImageCount() { return _curImageDic.size(); }
+
+private:
+    struct ImageKey {
+        host::Ref<host::UIImage> image;
+        bool operator<(const ImageKey& o) const { return image.life() < o.image.life(); }
+    };
+    static inline std::map<ImageKey, std::string> _curImageDic;
+    static inline std::vector<ImageKey> _tempImageList;
+};

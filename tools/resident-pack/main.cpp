@@ -1,0 +1,77 @@
+// resident-pack: content source tree -> CDN folder + application folder.
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <string_view>
+
+#include "resources/pack/ContentPacker.h"
+
+namespace {
+
+constexpr std::string_view kUsage = R"(usage: resident-pack --source DIR --cdn DIR --app DIR [options]
+
+  --source DIR        content source tree (Assets/..., optional App/ and ServerList.json)
+  --cdn DIR           output folder the content server serves
+  --app DIR           output application folder
+  --version TEXT      content version (default 1)
+  --timestamp N       version timestamp (default 0)
+  --manifest NAME     manifest name (default main)
+  --version-file NAME version file name (default versions.json)
+  --extensionless     bundle files without extension, served as <name>/<hash>.empty
+  --main-logic FILE   main-logic image to split into GameMain_0.. parts
+  --parts N           2 or 3 parts (default 2)
+  --signing-key FILE  Ed25519 seed as 64 hex digits; signs the main-logic image
+  --help              this text
+)";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    crates::pack::PackOptions options;
+    options.progress = [](const std::string& line) { std::cout << line << '\n'; };
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) {
+                std::cerr << "resident-pack: " << arg << " needs a value\n";
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        try {
+            if (arg == "--help" || arg == "-h") {
+                std::cout << kUsage;
+                return 0;
+            } else if (arg == "--source") options.source = value();
+            else if (arg == "--cdn") options.cdn = value();
+            else if (arg == "--app") options.app = value();
+            else if (arg == "--version") options.version = value();
+            else if (arg == "--timestamp") options.timestamp = std::stoll(value());
+            else if (arg == "--manifest") options.manifestName = value();
+            else if (arg == "--version-file") options.versionFileName = value();
+            else if (arg == "--extensionless") options.extensionless = true;
+            else if (arg == "--main-logic") options.mainLogic = value();
+            else if (arg == "--parts") options.mainLogicParts = std::stoi(value());
+            else if (arg == "--signing-key") options.signingKey = value();
+            else {
+                std::cerr << "resident-pack: unknown option " << arg << "\n" << kUsage;
+                return 2;
+            }
+        } catch (const std::logic_error&) {
+            std::cerr << "resident-pack: " << arg << " needs a number\n";
+            return 2;
+        }
+    }
+    if (options.source.empty()) {
+        std::cerr << "resident-pack: --source is required\n" << kUsage;
+        return 2;
+    }
+    try {
+        crates::pack::ContentPacker::Pack(options);
+    } catch (const std::exception& e) {
+        std::cerr << "resident-pack: " << e.what() << '\n';
+        return 1;
+    }
+    return 0;
+}

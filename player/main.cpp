@@ -15,6 +15,7 @@
 #include "host/scene/Engine.h"
 #include "player/BuiltInScenes.h"
 #include "player/PlayerOptions.h"
+#include "sdk/RegistrationHooks.h"
 
 namespace fs = std::filesystem;
 
@@ -100,6 +101,8 @@ int main(int argc, char** argv) {
         engine.uncapped = options->uncapped;
         engine.targetFrameRate = host::Application::targetFrameRate();
         player::RegisterBuiltInScenes(engine.scenes());
+        // SDK adapters register their types by kind before the first scene loads.
+        RegistrationHooks::RunAll();
         if (!LoadFirstScene(engine.scenes(), options->scene)) {
             std::fprintf(stderr, "resident-player: no built-in scene '%s'; the player has:", options->scene.c_str());
             for (int i = 0; i < engine.scenes().sceneCountInBuildSettings(); ++i)

@@ -1,5 +1,7 @@
 #include "startup/GameMgr.h"
 
+#include "sdk/PlatformServices.h"
+
 #include <algorithm>
 #include <cfloat>
 #include <stdexcept>
@@ -189,4 +191,22 @@ std::string GameMgr::LanguageNameToCode(std::string_view languageStr) {
     for (const auto& [name, code] : kLanguageCodes)
         if (name == languageStr) return std::string(code);
     throw std::out_of_range(std::string("GetCurrentLanguage 没有找到语言 : ").append(languageStr));
+}
+
+void GameMgr::InitialPlatformServices() { PlatformServices::InitialPlatformServices(); }
+
+std::string GameMgr::GetSDKChannelId() { return PlatformServices::GetSDKChannelId(); }
+
+void GameMgr::PostSDKError(const std::string& sdkName, const std::string& eventName,
+                           std::shared_ptr<NotifyTable> table) {
+    PlatformServices::PostSDKError(sdkName, eventName, std::move(table));
+}
+
+void GameMgr::SDK_AddNC(host::SceneObject* go, const std::string& sdkName, SDKAction action) {
+    PlatformServices::SDK_AddNC(go, sdkName, std::move(action));
+}
+
+void GameMgr::SDK_PostNCResponse(const std::string& sdkName, const std::string& key,
+                                 std::shared_ptr<NotifyTable> table) {
+    PlatformServices::SDK_PostNCResponse(sdkName, key, std::move(table));
 }

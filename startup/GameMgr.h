@@ -189,6 +189,16 @@ public:
     // Back to the four empty kinds, as the main-logic scene's destruction asks.
     static void ResetSDKDic();
 
+    // ---- SDK operations (carried out by the platform services) ----
+    static void InitialPlatformServices();
+    static std::string GetSDKChannelId();
+    static void PostSDKError(const std::string& sdkName, const std::string& eventName,
+                             std::shared_ptr<NotifyTable> table);
+    using SDKAction = std::function<void(const std::string& key, Notify& notify)>;
+    static void SDK_AddNC(host::SceneObject* go, const std::string& sdkName, SDKAction action);
+    static void SDK_PostNCResponse(const std::string& sdkName, const std::string& key,
+                                   std::shared_ptr<NotifyTable> table);
+
 private:
     static SDKTable DefaultSDKDic();
     // Held in a function so that registration hooks running during static

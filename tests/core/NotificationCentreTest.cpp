@@ -30,6 +30,13 @@ void* operator new(std::size_t size) {
 static void (*volatile gFree)(void*) = std::free;
 void operator delete(void* p) noexcept { gFree(p); }
 void operator delete(void* p, std::size_t) noexcept { gFree(p); }
+// The library's sort buffers come from the non-throwing form; it must use the
+// same heap as the replaced delete.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    if (gCountAllocations) ++gAllocations;
+    return std::malloc(size == 0 ? 1 : size);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept { gFree(p); }
 
 namespace {
 

@@ -129,13 +129,18 @@ void Engine::RunStarts() {
     }
 }
 
-void Engine::ForEachLive(void (*call)(Component&)) {
+template <void (*Call)(Component&)>
+void Engine::ForEachLive() {
     // Components that go live during the walk are first called next frame.
     std::size_t count = live_.size();
     for (std::size_t i = 0; i < count; ++i) {
         Component* c = live_[i];
         if (!c || !c->started_ || c->dead_) continue;
-        Guarded([c, call] { call(*c); });
+        try {
+            Call(*c);
+        } catch (...) {
+            Log::Exception(std::current_exception());
+        }
     }
 }
 
@@ -143,7 +148,7 @@ void Engine::RunFixedSteps() {
     while (time_.fixedTime + time_.fixedDeltaTime <= time_.time + 1e-9) {
         time_.fixedTime += time_.fixedDeltaTime;
         time_.inFixedStep = true;
-        ForEachLive(&ComponentAccess::FixedUpdate);
+        ForEachLive<&ComponentAccess::FixedUpdate>();
         time_.inFixedStep = false;
     }
 }
@@ -185,9 +190,9 @@ void Engine::RunFrame() {
     RunStarts();
     RunFixedSteps();
     RunStarts();
-    ForEachLive(&ComponentAccess::Update);
+    ForEachLive<&ComponentAccess::Update>();
     RunHooks(FramePhase::Update);
-    ForEachLive(&ComponentAccess::LateUpdate);
+    ForEachLive<&ComponentAccess::LateUpdate>();
     RunHooks(FramePhase::LateUpdate);
     RunHooks(FramePhase::Render);
     RunHooks(FramePhase::EndOfFrame);

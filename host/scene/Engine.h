@@ -101,7 +101,8 @@ private:
     void UpdateTime();
     void RunStarts();
     void RunFixedSteps();
-    void ForEachLive(void (*call)(Component&));
+    template <void (*Call)(Component&)>
+    void ForEachLive();
     void Compact();
     void RunHooks(FramePhase phase);
     void ProcessDestroys(bool all);

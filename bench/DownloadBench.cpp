@@ -3,6 +3,8 @@
 // Prints GetAsync's wall time as a ratio of curl's.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
+
+#include "bench/support/RatioReporter.h"
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -183,26 +185,10 @@ void BM_CurlParallel(benchmark::State& state) {
 BENCHMARK(BM_GetAsync)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_CurlParallel)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration) times[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto ours = reporter.times.find("BM_GetAsync");
-    auto peer = reporter.times.find("BM_CurlParallel");
-    if (ours != reporter.times.end() && peer != reporter.times.end() && peer->second > 0)
-        std::printf("GetAsync / curl --parallel wall-time ratio: %.3f\n", ours->second / peer->second);
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunWithRatios(argc, argv, [](const bench::RatioReporter& r) {
+        r.PrintRatio("GetAsync / curl --parallel wall-time ratio", "BM_GetAsync", "BM_CurlParallel", "%.3f");
+    });
 }

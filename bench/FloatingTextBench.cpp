@@ -3,6 +3,8 @@
 // calls per frame on each backend. Prints the frame as a ratio of the copy.
 #include <benchmark/benchmark.h>
 
+#include "bench/support/RatioReporter.h"
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -165,50 +167,22 @@ void BM_EngineFrameInstanced(benchmark::State& state) { FrameCounters(state, Flo
 BENCHMARK(BM_EngineFrameStructured)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineFrameInstanced)->Iterations(20)->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's time and counters for the figures printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    struct Figures {
-        double time = 0;
-        std::map<std::string, double> counters;
-    };
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs) {
-            if (run.run_type != Run::RT_Iteration) continue;
-            Figures& f = figures[run.run_name.function_name];
-            f.time = run.GetAdjustedRealTime();
-            for (const auto& [name, counter] : run.counters) f.counters[name] = counter.value;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    const Figures* Find(const std::string& name) const {
-        auto it = figures.find(name);
-        return it == figures.end() ? nullptr : &it->second;
-    }
-    std::map<std::string, Figures> figures;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto* structured = reporter.Find("BM_EngineFrameStructured");
-    const auto* instanced = reporter.Find("BM_EngineFrameInstanced");
-    if (structured && instanced) {
-        std::printf("draw calls for %d quads: structured %.0f, instanced %.0f\n", kQuads,
-                    structured->counters.at("draw_calls"), instanced->counters.at("draw_calls"));
-        std::printf("heap allocations per frame after warm-up: structured %.2f, instanced %.2f\n",
-                    structured->counters.at("heap_allocs_per_frame"), instanced->counters.at("heap_allocs_per_frame"));
-    }
-    const auto* frame = reporter.Find("BM_Frame4096");
-    const auto* copy = reporter.Find("BM_Memcpy4096Records");
-    const auto* spawn = reporter.Find("BM_SpawnSixGlyphNumber");
-    if (spawn && copy && copy->time > 0)
-        std::printf("spawn six-glyph number / memcpy of %d records = %.4f\n", kQuads, spawn->time / copy->time);
-    if (frame && copy && copy->time > 0)
-        std::printf("floating text frame (%d quads) / memcpy lower bound = %.2f\n", kQuads, frame->time / copy->time);
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunWithRatios(argc, argv, [](const bench::RatioReporter& r) {
+        const auto* structured = r.Find("BM_EngineFrameStructured");
+        const auto* instanced = r.Find("BM_EngineFrameInstanced");
+        if (structured && instanced) {
+            std::printf("draw calls for %d quads: structured %.0f, instanced %.0f\n", kQuads,
+                        structured->counters.at("draw_calls"), instanced->counters.at("draw_calls"));
+            std::printf("heap allocations per frame after warm-up: structured %.2f, instanced %.2f\n",
+                        structured->counters.at("heap_allocs_per_frame"),
+                        instanced->counters.at("heap_allocs_per_frame"));
+        }
+        r.PrintRatio("spawn six-glyph number / memcpy of " + std::to_string(kQuads) + " records",
+                     "BM_SpawnSixGlyphNumber", "BM_Memcpy4096Records", "%.4f");
+        r.PrintRatio("floating text frame (" + std::to_string(kQuads) + " quads) / memcpy lower bound", "BM_Frame4096",
+                     "BM_Memcpy4096Records");
+    });
 }

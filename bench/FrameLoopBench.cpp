@@ -2,6 +2,8 @@
 // against the lower bound of a plain loop making the same virtual calls.
 #include <benchmark/benchmark.h>
 
+#include "bench/support/RatioReporter.h"
+
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -30,8 +32,6 @@ struct PlainTicker final : PlainBase {
     void Update() override { gSink += ++n; }
 };
 
-double gEngineNs = 0;
-double gPlainNs = 0;
 
 void BM_EngineFrame(benchmark::State& state) {
     host::Log::SetConsoleEnabled(false);
@@ -50,7 +50,6 @@ void BM_EngineFrame(benchmark::State& state) {
         engine.RunFrame();
     }
     state.SetItemsProcessed(state.iterations() * kComponents);
-    gEngineNs = 0;
 }
 BENCHMARK(BM_EngineFrame)->Unit(benchmark::kMicrosecond);
 
@@ -65,25 +64,10 @@ void BM_PlainVirtualLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainVirtualLoop)->Unit(benchmark::kMicrosecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (auto& r : runs) {
-            if (r.benchmark_name() == "BM_EngineFrame") gEngineNs = r.GetAdjustedRealTime();
-            if (r.benchmark_name() == "BM_PlainVirtualLoop") gPlainNs = r.GetAdjustedRealTime();
-        }
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (gEngineNs > 0 && gPlainNs > 0)
-        std::printf("frame loop (10000 components) / plain virtual loop = %.2f\n", gEngineNs / gPlainNs);
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunWithRatios(argc, argv, [](const bench::RatioReporter& r) {
+        r.PrintRatio("frame loop (10000 components) / plain virtual loop", "BM_EngineFrame", "BM_PlainVirtualLoop");
+    });
 }

@@ -3,6 +3,8 @@
 // Also checks that a warmed-up delivery allocates nothing.
 #include <benchmark/benchmark.h>
 
+#include "bench/support/RatioReporter.h"
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -36,7 +38,6 @@ namespace {
 
 const std::string kKey = "LoginView.LoadNotify";
 int gSink = 0;
-std::map<std::string, double> gNs;
 std::map<int, long> gAllocationsPerPost;
 
 struct World {
@@ -74,27 +75,14 @@ void BM_PlainCallbacks(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainCallbacks)->Arg(1)->Arg(8)->Arg(64);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (auto& r : runs) gNs[r.benchmark_name()] = r.GetAdjustedRealTime();
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (int n : {1, 8, 64}) {
-        double post = gNs["BM_Post/" + std::to_string(n)];
-        double plain = gNs["BM_PlainCallbacks/" + std::to_string(n)];
-        if (post > 0 && plain > 0)
-            std::printf("Post to %2d observers / plain callback loop = %.2f  (allocations per post: %ld)\n", n,
-                        post / plain, gAllocationsPerPost[n]);
-    }
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunWithRatios(argc, argv, [](const bench::RatioReporter& r) {
+        for (int n : {1, 8, 64}) {
+            const std::string label = "Post to " + std::to_string(n) + " observers / plain callback loop";
+            if (r.PrintRatio(label, "BM_Post/" + std::to_string(n), "BM_PlainCallbacks/" + std::to_string(n)))
+                std::printf("  (allocations per post: %ld)\n", gAllocationsPerPost[n]);
+        }
+    });
 }

@@ -4,6 +4,8 @@
 // ratio per resume.
 #include <benchmark/benchmark.h>
 
+#include "bench/support/RatioReporter.h"
+
 #include <coroutine>
 #include <cstdio>
 #include <map>
@@ -97,35 +99,11 @@ void BareResumeInPlainLoop(benchmark::State& state) {
 BENCHMARK(TaskResumeViaFrameLoop);
 BENCHMARK(BareResumeInPlainLoop);
 
-// Prints the usual table, then the ratio of the two per-resume costs.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                times_[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void PrintRatio() const {
-        auto task = times_.find("TaskResumeViaFrameLoop");
-        auto bare = times_.find("BareResumeInPlainLoop");
-        if (task == times_.end() || bare == times_.end() || bare->second <= 0) return;
-        std::printf("task resume / bare resume = %.2f\n", task->second / bare->second);
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     host::Log::SetConsoleEnabled(false);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunWithRatios(argc, argv, [](const bench::RatioReporter& r) {
+        r.PrintRatio("task resume / bare resume", "TaskResumeViaFrameLoop", "BareResumeInPlainLoop");
+    });
 }

@@ -2,6 +2,8 @@
 // the lower bound of a plain loop over the same callbacks.
 #include <benchmark/benchmark.h>
 
+#include "bench/support/RatioReporter.h"
+
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -16,8 +18,6 @@ namespace {
 
 constexpr int kEntries = 10000;
 int gSink = 0;
-double gWalkNs = 0;
-double gPlainNs = 0;
 
 void BM_UpdateWalk(benchmark::State& state) {
     host::Log::SetConsoleEnabled(false);
@@ -50,25 +50,10 @@ void BM_PlainLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainLoop)->Unit(benchmark::kMicrosecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (auto& r : runs) {
-            if (r.benchmark_name() == "BM_UpdateWalk") gWalkNs = r.GetAdjustedRealTime();
-            if (r.benchmark_name() == "BM_PlainLoop") gPlainNs = r.GetAdjustedRealTime();
-        }
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (gWalkNs > 0 && gPlainNs > 0)
-        std::printf("update walk (10000 entries) / plain callback loop = %.2f\n", gWalkNs / gPlainNs);
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunWithRatios(argc, argv, [](const bench::RatioReporter& r) {
+        r.PrintRatio("update walk (10000 entries) / plain callback loop", "BM_UpdateWalk", "BM_PlainLoop");
+    });
 }

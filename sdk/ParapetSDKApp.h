@@ -37,7 +37,22 @@ public:
     ParapetEvent onFloatLogoutEvent;
     ParapetEvent onFloatAccountChangeEvent;
 
-    // The test windows a tool or the game logic may open in place of the native screens.
+    // The test windows a tool or the game logic may open in place of the native
+    // screens, and what a GUI pass draws for them (sizes in points).
+    enum class TestWindow { None, Login, Pay };
+    struct TestWindowLayout {
+        static constexpr const char* LoginLabel = "Please enter your account (cannot be empty):";
+        static constexpr int LoginLabelFontSize = 35;
+        static constexpr int InputFontSize = 40;
+        static constexpr int InputHeight = 80;
+        static constexpr const char* LoginButton = "Login";
+        static constexpr const char* CancelButton = "Cancel";
+        static constexpr const char* PaySuccessButton = "Pay Success";
+        static constexpr const char* PayFailButton = "Pay Fail";
+        static constexpr int ButtonFontSize = 50;
+        static constexpr int ButtonHeight = 80;
+        static constexpr int Spacing = 20;
+    };
     bool showLoginPopup = false;
     bool showPayPopup = false;
     host::Rect windowRect;
@@ -69,6 +84,11 @@ public:
                              std::int64_t payMoneyOne, const std::string& data);
     void bindingPhone(Callback callback);
 
+    // The window a GUI pass draws at windowRect: the login window wins when both flags are set.
+    TestWindow ActiveTestWindow() const {
+        if (showLoginPopup) return TestWindow::Login;
+        return showPayPopup ? TestWindow::Pay : TestWindow::None;
+    }
     // The test windows' buttons.
     void LoginWindowLogin();
     void LoginWindowCancel();

@@ -71,8 +71,10 @@ void QuillonAppSDK_Login::OnLoginAnswer(const std::string& message) {
     std::string openId = OpenIdOf(answer);
     // A success without an open id leaves the game nobody to log in as.
     if (QuillonAppSDK::AnswerCode(answer) != 0 || openId.empty()) {
-        host::Log::Warning("[QuillonAppSDK] : 登录失败 (" + message + ")");
-        Finish("fail|" + message);
+        // A refusal may still carry an open id; the result text only goes to the log.
+        std::string shown = WithoutOpenId(message);
+        host::Log::Warning("[QuillonAppSDK] : 登录失败 (" + shown + ")");
+        Finish("fail|" + shown);
         return;
     }
     host::Log::Info("[QuillonAppSDK] : 登录成功 (" + WithoutOpenId(message) + ")");

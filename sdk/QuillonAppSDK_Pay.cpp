@@ -19,6 +19,8 @@ namespace {
 std::int32_t PriceInCents(const std::string& text) {
     std::int64_t units = 0;
     std::string_view trimmed = host::Trim(text);
+    // The order's integer reading allows a plus sign; a minus sign is refused below.
+    if (trimmed.size() > 1 && trimmed.front() == '+' && trimmed[1] != '-') trimmed.remove_prefix(1);
     auto [end, error] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), units);
     if (error != std::errc() || end != trimmed.data() + trimmed.size())
         throw host::ArgumentError("QuillonAppSDK: the price \"" + text + "\" is not a whole number");

@@ -62,7 +62,8 @@ void ThinkingStatisticSDK::OnSetDistinctId(Notify& notify) {
     std::string value;
     if (notify.data->Contains("PtOpenId")) {
         value = notify.data->Get<std::string>("PtOpenId").value_or("");
-        host::Log::Warning("收到消息 [ThinkingDataSetDistinctId]: PtOpenId = " + value);
+        if (!value.empty()) _openIdInUse = value;
+        host::Log::Warning("收到消息 [ThinkingDataSetDistinctId]: PtOpenId = " + Loggable(value));
     } else if (notify.data->Contains("distinctId")) {
         value = notify.data->Get<std::string>("distinctId").value_or("");
         host::Log::Warning("收到消息 [ThinkingDataSetDistinctId]: distinctId = " + value);
@@ -100,13 +101,17 @@ void ThinkingStatisticSDK::OtherEvent(const std::string& key) { Analytics().Trac
 
 std::string ThinkingStatisticSDK::GetDistinctId() {
     std::string id = Analytics().GetDistinctId();
-    host::Log::Warning("[ThinkingSDK] GetDistinctId : " + id);
+    host::Log::Warning("[ThinkingSDK] GetDistinctId : " + Loggable(id));
     return id;
 }
 
 void ThinkingStatisticSDK::SetDistinctId(const std::string& distinctId) {
-    host::Log::Warning("[ThinkingSDK] SetDistinctId : " + distinctId);
+    host::Log::Warning("[ThinkingSDK] SetDistinctId : " + Loggable(distinctId));
     Analytics().SetDistinctId(distinctId);
+}
+
+std::string ThinkingStatisticSDK::Loggable(const std::string& id) {
+    return !id.empty() && id == _openIdInUse ? "***" : id;
 }
 
 std::string ThinkingStatisticSDK::GetCustomDeviceId() {

@@ -9,6 +9,10 @@
 #include "host/scene/SceneObject.h"
 #include "sdk/IStatisticSDK.h"
 
+namespace host::analytics {
+class AnalyticsSdk;
+}
+
 // The adapter to the analytics SDK: initialises it with the project's id and
 // receiver, keeps a per-install device identifier as a user property, follows
 // the distinct id the publisher hands over, and tracks events.
@@ -18,6 +22,8 @@ public:
     static constexpr const char* kDistinctIdSaveKey = "ThinkingData_DistinctId";
 
     host::Ref<host::SceneObject> SDKObj;
+    // Not used by the resident layer, which talks to the SDK's default instance.
+    host::analytics::AnalyticsSdk* _thinkingAPI = nullptr;
     bool _hasSetDeviceId = false;
     // The analytics project and receiver, from the SDK settings unless SetOtherInfo changed them.
     std::string _id;
@@ -54,4 +60,10 @@ public:
 
 private:
     void OnSetDistinctId(Notify& notify);
+    // The id as the log may show it: an open id handed over as the distinct id
+    // is the player's login token.
+    static std::string Loggable(const std::string& id);
+
+    // The open id last handed over, kept only to recognise it in log lines.
+    static inline std::string _openIdInUse;
 };

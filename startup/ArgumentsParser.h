@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/text/IgnoreCase.h"
+#include "host/text/Strings.h"
 
 // Named command-line arguments of desktop builds: "-key value" pairs, or
 // "-flag" alone for "true". Read from the process's command line on first use.
@@ -23,10 +24,15 @@ public:
         } else if constexpr (std::is_same_v<T, std::string>) {
             return *text;
         } else if constexpr (std::is_arithmetic_v<T>) {
+            // As the platform's number conversion reads it: surrounding blanks
+            // and a plus sign are allowed.
+            std::string_view number = host::Trim(*text);
+            if (number.size() > 1 && number.front() == '+' && number[1] != '-')
+                number.remove_prefix(1);
             T value{};
-            const char* end = text->data() + text->size();
-            auto [ptr, ec] = std::from_chars(text->data(), end, value);
-            return ec == std::errc() && ptr == end ? value : defaultValue;
+            const char* end = number.data() + number.size();
+            auto [ptr, ec] = std::from_chars(number.data(), end, value);
+            return !number.empty() && ec == std::errc() && ptr == end ? value : defaultValue;
         } else {
             static_assert(sizeof(T) == 0, "ArgumentsParser::GetValue has no conversion for this type");
         }

@@ -90,6 +90,21 @@ std::string AnalyticsEventStore::ContentsFrom(std::uint64_t offset) const {
 AnalyticsEventStore::Batch AnalyticsEventStore::NextUnsent(std::size_t maxEvents) const {
     Batch batch;
     batch.endOffset = sent_;
+    if (persistent()) {
+        // Only as much of the file as one batch needs: a long backlog is read
+        // once, not once a batch.
+        std::ifstream in(eventsPath(), std::ios::binary);
+        in.seekg(static_cast<std::streamoff>(sent_));
+        std::string line;
+        while (batch.lines.size() < maxEvents && std::getline(in, line)) {
+            // A last line without its newline is still being written, or was cut short.
+            if (in.eof()) break;
+            batch.endOffset += line.size() + 1;
+            if (!line.empty() && nlohmann::json::accept(line))
+                batch.lines.push_back(std::move(line));
+        }
+        return batch;
+    }
     std::string text = ContentsFrom(sent_);
     std::size_t pos = 0;
     while (batch.lines.size() < maxEvents) {

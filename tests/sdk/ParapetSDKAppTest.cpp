@@ -85,6 +85,8 @@ TEST_F(ParapetSDKAppTest, TestWindowsAnswerLikeThePublisher) {
     app->pay("wx", 100, "G", "g", "e", "{}", [&](const std::string& t) { pays.push_back(t); });
 
     app->showLoginPopup = true;
+    app->showPayPopup = true;
+    EXPECT_EQ(app->ActiveTestWindow(), ParapetSDKApp::TestWindow::Login) << "the login window wins";
     app->LoginWindowLogin();
     EXPECT_TRUE(log().Contains(LogLevel::Info, "账号不能为空"));
     EXPECT_TRUE(logins.empty());
@@ -98,10 +100,12 @@ TEST_F(ParapetSDKAppTest, TestWindowsAnswerLikeThePublisher) {
     EXPECT_EQ(nlohmann::json::parse(logins[1]), nlohmann::json::parse(R"({"code":1,"message":"cancel","data":""})"));
     EXPECT_EQ(host::Preferences::GetString("PTOpenId"), "tester01");
     EXPECT_FALSE(app->showLoginPopup);
+    EXPECT_EQ(app->ActiveTestWindow(), ParapetSDKApp::TestWindow::Pay);
     EXPECT_FALSE(log().Contains("tester01")) << "the account is the login token";
 
     app->PayWindowSuccess();
     app->PayWindowFail();
+    EXPECT_EQ(app->ActiveTestWindow(), ParapetSDKApp::TestWindow::None);
     ASSERT_EQ(pays.size(), 2u);
     EXPECT_EQ(nlohmann::json::parse(pays[0])["code"], 0);
     EXPECT_EQ(nlohmann::json::parse(pays[1])["message"], "cancel");

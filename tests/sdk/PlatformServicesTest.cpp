@@ -127,6 +127,22 @@ TEST_F(PlatformServicesTest, ATypeRegisteredTwiceSkipsTheWholeStart) {
     EXPECT_EQ(DeviceInfo::DeviceModel(), "");
 }
 
+TEST_F(PlatformServicesTest, RegistrationsOfNoKindAreSkippedAndAnUnknownKindRaises) {
+    GameMgr::Register(GameSDKType::None, "FakePay1");
+    GameMgr::Register(GameSDKType::Payment, "FakePay2");
+    PlatformServices::InitialPlatformServices();
+    ASSERT_EQ(GameMgr::PaySDKMgr->All.size(), 1u);
+    EXPECT_EQ(GameMgr::PaySDKMgr->SDKName(), "pay2");
+
+    GameMgr::ResetSDKDic();
+    GameMgr::Register(GameSDKType::Login, "FakeLogin1");
+    GameMgr::Register(static_cast<GameSDKType>(5), "FakeLogin2");
+    EXPECT_THROW(PlatformServices::InitialPlatformServices(), std::out_of_range);
+    ASSERT_FALSE(GameMgr::LoginSDKMgr->_Sdks.empty());
+    EXPECT_EQ(GameMgr::LoginSDKMgr->_Sdks.back()->SDKName(), "login1")
+        << "kinds before the bad one were created";
+}
+
 TEST_F(PlatformServicesTest, ManagersChooseAndFanOutByTheirRules) {
     for (const char* type : {"FakeLogin1", "FakeLogin2"}) GameMgr::Register(GameSDKType::Login, type);
     for (const char* type : {"FakePay1", "FakePay2"}) GameMgr::Register(GameSDKType::Payment, type);

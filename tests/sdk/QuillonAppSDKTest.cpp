@@ -74,7 +74,8 @@ TEST_F(QuillonAppSDKTest, LateLoginAnswersGoToTheNewestCallback) {
 TEST_F(QuillonAppSDKTest, LoginFailuresReachTheGameAsFail) {
     std::vector<LoginCallBackData> results;
     login->Login([&](const LoginCallBackData& d) { results.push_back(d); });
-    activity().Answer("loginCb", R"({"code":5,"message":"cancelled","data":null})");
+    activity().Answer("loginCb",
+                      R"({"code":5,"message":"cancelled","data":{"ptOpenId":"open-refused"}})");
     activity().Answer("loginCb", R"({"code":0,"message":"ok","data":{}})");
     Step();
     ASSERT_EQ(results.size(), 2u);
@@ -84,6 +85,7 @@ TEST_F(QuillonAppSDKTest, LoginFailuresReachTheGameAsFail) {
         EXPECT_EQ(result.SDKName, "QuillonAppSDK");
     }
     EXPECT_TRUE(log().Contains(LogLevel::Warning, "[QuillonAppSDK] 登录失败 ： fail|"));
+    EXPECT_FALSE(log().Contains("open-refused")) << "a refusal carrying an open id does not log it";
 }
 
 TEST_F(QuillonAppSDKTest, PaymentSendsCentsAndTheProductWithTheExtra) {
@@ -106,7 +108,10 @@ TEST_F(QuillonAppSDKTest, PaymentSendsCentsAndTheProductWithTheExtra) {
     EXPECT_EQ(results[1].State, PayCallbackState::PayFailure);
     EXPECT_EQ(results[1].Params, "");
 
+    pay->StartPay("wx| +7 |G|g|e|{}");
+    EXPECT_EQ(Requests("SDK_Pay").back().args[1].AsInt(), 700);
     EXPECT_THROW(pay->StartPay("wx|6.5|G|g|e|{}"), host::ArgumentError);
+    EXPECT_THROW(pay->StartPay("wx|-6|G|g|e|{}"), host::ArgumentError);
     EXPECT_THROW(pay->StartPay("wx|99999999|G|g|e|{}"), host::ArgumentError) << "too many cents for the publisher";
     EXPECT_THROW(pay->StartPay("wx|6"), host::ArgumentError);
 }

@@ -136,12 +136,15 @@ TEST_F(StatisticSDKMgrTest, AnalyticsAdapterFollowsTheHandedOverIdentity) {
     ASSERT_NE(setOnce, events.end());
     EXPECT_EQ((*setOnce)["properties"]["ks_device_id"], deviceId);
 
-    nc->Post("ThinkingDataSetDistinctId",
-             NotifyTable::Make({{"PtOpenId", std::string("pt")}, {"distinctId", std::string("d")}}));
-    EXPECT_EQ(analytics.GetDistinctId(), "pt");
-    EXPECT_EQ(GameMgr::SaveDate["ThinkingData_DistinctId"], "pt");
+    nc->Post("ThinkingDataSetDistinctId", NotifyTable::Make({{"PtOpenId", std::string("pt-open-9")},
+                                                             {"distinctId", std::string("d")}}));
+    EXPECT_EQ(analytics.GetDistinctId(), "pt-open-9");
+    EXPECT_EQ(GameMgr::SaveDate["ThinkingData_DistinctId"], "pt-open-9");
     nc->Post("ThinkingDataSetDistinctId", NotifyTable::Make({{"distinctId", std::string("")}}));
-    EXPECT_EQ(analytics.GetDistinctId(), "pt") << "an empty id is ignored";
+    EXPECT_EQ(analytics.GetDistinctId(), "pt-open-9") << "an empty id is ignored";
+    EXPECT_EQ(manager().GetDistinctId(), "pt-open-9");
+    EXPECT_TRUE(log().Contains(LogLevel::Warning, "收到消息 [ThinkingDataSetDistinctId]: PtOpenId = ***"));
+    EXPECT_FALSE(log().Contains("pt-open-9")) << "the open id is the player's login token";
 
     manager().Login({{"account", "acc-1"}}, true);
     EXPECT_EQ(analytics.accountId(), "acc-1");

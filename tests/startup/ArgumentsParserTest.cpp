@@ -19,4 +19,23 @@ TEST(ArgumentsParserTest, NamedValuesFlagsAndCaseInsensitiveKeys) {
     EXPECT_EQ(ArgumentsParser::GetValue("10.0.0.1:8080", 1), 1) << "values are not keys";
 }
 
+TEST(ArgumentsParserTest, NumbersConvertAsThePlatformReadsThem) {
+    struct Case {
+        const char* text;
+        int asInt;
+        double asDouble;
+    };
+    const Case cases[] = {
+        {"7000", 7000, 7000.0}, {"+7000", 7000, 7000.0}, {" 42 ", 42, 42.0},
+        {"1.5", -1, 1.5},       {"1e3", -1, 1000.0},     {"+", -1, -1.0},
+        {"+-3", -1, -1.0},      {"", -1, -1.0},          {"12ab", -1, -1.0},
+        {"99999999999", -1, 99999999999.0},
+    };
+    for (const auto& c : cases) {
+        ArgumentsParser::Parse({"player", "-n", c.text});
+        EXPECT_EQ(ArgumentsParser::GetValue("n", -1), c.asInt) << '"' << c.text << '"';
+        EXPECT_DOUBLE_EQ(ArgumentsParser::GetValue("n", -1.0), c.asDouble) << '"' << c.text << '"';
+    }
+}
+
 }  // namespace

@@ -208,6 +208,26 @@ TEST_F(AnalyticsSdkTest, ReceiverDownThenUpGetsEveryEventOnce) {
     for (const auto& appId : receiver.appIds()) EXPECT_EQ(appId, "app-7");
 }
 
+TEST_F(AnalyticsSdkTest, AnUncaughtFailureLeavesACrashEventInTheFile) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_DEATH(
+        {
+            sdk().Initialize("app-1", "");
+            sdk().EnableLog(false);
+            sdk().EnableAutoTrack(AutoTrackEvents::AppCrash);
+            try {
+                throw std::runtime_error("out of cheese");
+            } catch (...) {
+                std::terminate();
+            }
+        },
+        "");
+    // The dying run wrote the event; the next start finds it and sends it.
+    auto events = FileEvents();
+    ASSERT_EQ(Names(events), std::vector<std::string>{"app_crash"});
+    EXPECT_EQ(events[0]["properties"]["reason"], "out of cheese");
+}
+
 TEST_F(AnalyticsSdkTest, EventsLeftByARunWithoutReceiverGoOutAtTheNextStart) {
     sdk().Initialize("app-1", "");
     sdk().Track("first");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <concepts>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -17,6 +19,20 @@ class Engine;
 // first update), FixedUpdate, Update, LateUpdate, OnDisable, OnDestroy.
 class Component : public Object {
 public:
+    // The per-frame hooks a component type overrides; the frame loop calls
+    // only those. Types created by name get all of them.
+    enum Phase : std::uint8_t { kFixedUpdate = 1, kUpdate = 2, kLateUpdate = 4, kAllPhases = 7 };
+    template <class T>
+    static constexpr std::uint8_t PhasesOf() {
+        // Naming an inherited protected hook through T is allowed here and has
+        // the base's member type; an override (of any access) has not.
+        constexpr bool inheritsFixed = requires { requires std::same_as<decltype(&T::FixedUpdate), void (Component::*)()>; };
+        constexpr bool inheritsUpdate = requires { requires std::same_as<decltype(&T::Update), void (Component::*)()>; };
+        constexpr bool inheritsLate = requires { requires std::same_as<decltype(&T::LateUpdate), void (Component::*)()>; };
+        return static_cast<std::uint8_t>((inheritsFixed ? 0 : kFixedUpdate) | (inheritsUpdate ? 0 : kUpdate) |
+                                         (inheritsLate ? 0 : kLateUpdate));
+    }
+
     Component() = default;
     ~Component() override;
 
@@ -70,6 +86,7 @@ private:
     bool tornDown_ = false;
     bool dead_ = false;  // mirrors the destroyed flag where the frame loop reads it hot
     int updateSlot_ = -1;       // index in the engine's live list
+    std::uint8_t phases_ = kAllPhases;
     std::unique_ptr<CancellationSource> destroyed_;
 };
 

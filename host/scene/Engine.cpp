@@ -70,14 +70,14 @@ void Engine::RunHooks(FramePhase phase) {
 
 void Engine::OnComponentLive(Component& c) {
     c.updateSlot_ = static_cast<int>(live_.size());
-    live_.push_back(&c);
+    live_.push_back({&c, c.phases_});
     ++liveCount_;
 }
 
 void Engine::OnComponentDead(Component& c) {
     if (c.updateSlot_ >= 0 && static_cast<std::size_t>(c.updateSlot_) < live_.size() &&
-        live_[static_cast<std::size_t>(c.updateSlot_)] == &c) {
-        live_[static_cast<std::size_t>(c.updateSlot_)] = nullptr;
+        live_[static_cast<std::size_t>(c.updateSlot_)].component == &c) {
+        live_[static_cast<std::size_t>(c.updateSlot_)].component = nullptr;
         --liveCount_;
         liveHoles_ = true;
     }
@@ -129,12 +129,13 @@ void Engine::RunStarts() {
     }
 }
 
-template <void (*Call)(Component&)>
+template <void (*Call)(Component&), std::uint8_t Phase>
 void Engine::ForEachLive() {
     // Components that go live during the walk are first called next frame.
     std::size_t count = live_.size();
     for (std::size_t i = 0; i < count; ++i) {
-        Component* c = live_[i];
+        if (!(live_[i].phases & Phase)) continue;
+        Component* c = live_[i].component;
         if (!c || !c->started_ || c->dead_) continue;
         try {
             Call(*c);
@@ -148,7 +149,7 @@ void Engine::RunFixedSteps() {
     while (time_.fixedTime + time_.fixedDeltaTime <= time_.time + 1e-9) {
         time_.fixedTime += time_.fixedDeltaTime;
         time_.inFixedStep = true;
-        ForEachLive<&ComponentAccess::FixedUpdate>();
+        ForEachLive<&ComponentAccess::FixedUpdate, Component::kFixedUpdate>();
         time_.inFixedStep = false;
     }
 }
@@ -156,10 +157,10 @@ void Engine::RunFixedSteps() {
 void Engine::Compact() {
     if (!liveHoles_) return;
     std::size_t out = 0;
-    for (Component* c : live_) {
-        if (!c) continue;
-        c->updateSlot_ = static_cast<int>(out);
-        live_[out++] = c;
+    for (const LiveEntry& entry : live_) {
+        if (!entry.component) continue;
+        entry.component->updateSlot_ = static_cast<int>(out);
+        live_[out++] = entry;
     }
     live_.resize(out);
     liveHoles_ = false;
@@ -190,9 +191,9 @@ void Engine::RunFrame() {
     RunStarts();
     RunFixedSteps();
     RunStarts();
-    ForEachLive<&ComponentAccess::Update>();
+    ForEachLive<&ComponentAccess::Update, Component::kUpdate>();
     RunHooks(FramePhase::Update);
-    ForEachLive<&ComponentAccess::LateUpdate>();
+    ForEachLive<&ComponentAccess::LateUpdate, Component::kLateUpdate>();
     RunHooks(FramePhase::LateUpdate);
     RunHooks(FramePhase::Render);
     RunHooks(FramePhase::EndOfFrame);

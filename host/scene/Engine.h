@@ -101,7 +101,7 @@ private:
     void UpdateTime();
     void RunStarts();
     void RunFixedSteps();
-    template <void (*Call)(Component&)>
+    template <void (*Call)(Component&), std::uint8_t Phase>
     void ForEachLive();
     void Compact();
     void RunHooks(FramePhase phase);
@@ -122,7 +122,11 @@ private:
     TimeState time_;
     InputState input_;
     std::unique_ptr<SceneManager> scenes_;
-    std::vector<Component*> live_;
+    struct LiveEntry {
+        Component* component;
+        std::uint8_t phases;  // copied here so a walk skips a component without touching it
+    };
+    std::vector<LiveEntry> live_;
     std::size_t liveCount_ = 0;
     bool liveHoles_ = false;
     std::vector<Component*> startQueue_;

@@ -146,3 +146,38 @@ TEST_F(LifecycleTest, ExceptionInUpdateIsLoggedAndOthersStillRun) {
 
 }  // namespace
 }  // namespace host
+
+namespace host {
+namespace {
+
+// The frame loop calls only the per-frame hooks a type overrides; an override
+// reached through a base class, or declared protected, still counts.
+struct LateOnly : Component {
+    int late = 0;
+
+protected:
+    void LateUpdate() override { ++late; }
+};
+struct DerivedLate : LateOnly {};
+struct UpdateOnly : Component {
+    int updates = 0;
+    void Update() override { ++updates; }
+};
+
+TEST_F(LifecycleTest, OnlyOverriddenFrameHooksAreCalled) {
+    auto* go = SceneObject::Create("A");
+    auto* late = go->AddComponent<LateOnly>();
+    auto* derived = go->AddComponent<DerivedLate>();
+    auto* update = go->AddComponent<UpdateOnly>();
+    EXPECT_EQ(Component::PhasesOf<LateOnly>(), Component::kLateUpdate);
+    EXPECT_EQ(Component::PhasesOf<DerivedLate>(), Component::kLateUpdate);
+    EXPECT_EQ(Component::PhasesOf<UpdateOnly>(), Component::kUpdate);
+    EXPECT_EQ(Component::PhasesOf<Recorder>(), Component::kAllPhases);
+    Step(3);
+    EXPECT_EQ(late->late, 3);
+    EXPECT_EQ(derived->late, 3);
+    EXPECT_EQ(update->updates, 3);
+}
+
+}  // namespace
+}  // namespace host

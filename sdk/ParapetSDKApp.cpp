@@ -53,8 +53,8 @@ void ParapetSDKApp::RegisterAnswerMethods() {
         {"sdkGameUpdateCb", &ParapetSDKApp::sdkGameUpdateCallback},
         {"bindingPhoneCb", &ParapetSDKApp::bindingPhoneCallback},
     };
-    for (const auto& [method, slot] : answers)
-        RegisterNativeMethod(method, [this, slot](const std::string& text) {
+    for (const auto& answer : answers)
+        RegisterNativeMethod(answer.first, [this, slot = answer.second](const std::string& text) {
             // A copy: the callback may replace itself by a new request.
             Callback callback = this->*slot;
             Answer(callback, text);

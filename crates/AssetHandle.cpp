@@ -13,11 +13,19 @@ host::Object* AssetHandle::assetObject() const {
     return isValid() && status_ == HandleStatus::Succeeded ? object_ : nullptr;
 }
 
+host::Task<void> AssetHandle::Completion() {
+    if (isDone()) return host::Task<void>::Completed();
+    return waiters_.emplace_back().task();
+}
+
 void AssetHandle::Release() {
     if (refCount_ <= 0) return;
     if (--refCount_ > 0) return;
+    auto keep = weak_from_this().lock();
     if (auto store = store_.lock()) store->OnLastRelease(*this);
     object_ = nullptr;
+    // Nobody will use the load any more; whatever still waits for it ends now.
+    if (status_ == HandleStatus::Loading) Fail("released while loading");
 }
 
 void AssetHandle::Require(host::SceneObject* owner) {
@@ -35,21 +43,30 @@ bool AssetHandle::Unrequire(host::SceneObject* owner) {
 }
 
 void AssetHandle::Succeed(host::Object* object) {
+    if (isDone()) return;
     object_ = object;
     status_ = HandleStatus::Succeeded;
-    done_.TrySetResult();
+    Signal();
 }
 
 void AssetHandle::Fail(std::string error) {
+    if (isDone()) return;
     error_ = std::move(error);
     status_ = HandleStatus::Failed;
-    done_.TrySetResult();
+    Signal();
 }
 
 void AssetHandle::Invalidate() {
     refCount_ = 0;
     object_ = nullptr;
     if (status_ == HandleStatus::Loading) Fail("unloaded while loading");
+}
+
+void AssetHandle::Signal() {
+    auto keep = weak_from_this().lock();
+    auto waiters = std::move(waiters_);
+    waiters_.clear();
+    for (auto& waiter : waiters) waiter.TrySetResult();
 }
 
 }  // namespace crates

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/tasks/Task.h"
 #include "host/tasks/TaskCompletionSource.h"
@@ -43,8 +44,10 @@ public:
         return dynamic_cast<T*>(assetObject());
     }
 
-    // Completes when loading ends, whatever its outcome; never faults.
-    host::Task<void> Completion() const { return done_.task(); }
+    // Completes when loading ends, whatever its outcome; never faults. Each
+    // call gives its own task, so any number of loads sharing this handle can
+    // wait for it at once.
+    host::Task<void> Completion();
 
     void Release();
     // Keeps the asset loaded while `owner` exists.
@@ -58,6 +61,10 @@ private:
     void Succeed(host::Object* object);
     void Fail(std::string error);
     void Invalidate();
+    // Wakes everything waiting in Completion(). The store calls the setters
+    // last, once its own bookkeeping is done, because waiters resume inside
+    // this call and may release the handle at once.
+    void Signal();
 
     std::weak_ptr<AssetStore> store_;
     std::string path_;
@@ -66,7 +73,7 @@ private:
     std::string error_;
     host::Object* object_ = nullptr;
     std::int32_t refCount_ = 1;
-    host::TaskCompletionSource<void> done_;
+    std::vector<host::TaskCompletionSource<void>> waiters_;
 };
 
 using AssetHandlePtr = std::shared_ptr<AssetHandle>;

@@ -69,10 +69,8 @@ AssetHandlePtr AssetStore::Load(const std::string& path) {
         // A synchronous load finishes a running asynchronous one of the same
         // asset instead of loading it twice.
         if (!shared->isDone()) {
-            handles_.erase(it);
-            if (bundle && IsCached(*bundle)) Complete(*shared, *bundle);
-            else shared->Fail("bundle of " + path + " is not downloaded");
-            if (shared->status() == HandleStatus::Succeeded) handles_.emplace(path, shared);
+            if (bundle && IsCached(*bundle)) Complete(shared, *bundle);
+            else Abort(shared, "bundle of " + path + " is not downloaded");
         }
         return shared;
     }
@@ -82,8 +80,8 @@ AssetHandlePtr AssetStore::Load(const std::string& path) {
     } else if (!IsCached(*bundle)) {
         handle->Fail("bundle " + bundle->file + " is not downloaded");
     } else {
-        Complete(*handle, *bundle);
-        if (handle->status() == HandleStatus::Succeeded) handles_.emplace(path, handle);
+        handles_.emplace(path, handle);
+        Complete(handle, *bundle);
     }
     return handle;
 }
@@ -105,61 +103,67 @@ AssetHandlePtr AssetStore::LoadAsync(const std::string& path) {
 }
 
 host::Task<void> AssetStore::RunAsync(AssetHandlePtr handle, const ManifestBundle bundle) {
-    // Loads end in a later update phase, never inside the call that started them.
-    co_await host::Yield();
     std::weak_ptr<AssetStore> self = weak_from_this();
-    if (!handle->isValid() || handle->isDone()) co_return;
+    // Loads end in a later update phase, never inside the call that started them.
+    auto later = host::Yield();
+    co_await later;
+    if (self.expired() || !handle->isValid() || handle->isDone()) co_return;
     if (!IsCached(bundle)) {
         if (!CratesSettings::autoUpdate) {
-            handles_.erase(handle->path());
-            handle->Fail("bundle " + bundle.file + " is not downloaded");
+            Abort(handle, "bundle " + bundle.file + " is not downloaded");
             co_return;
         }
-        const bool fetched = co_await Fetch(bundle, handle);
+        auto fetch = Fetch(bundle, handle);
+        const std::string error = co_await fetch;
         if (self.expired() || !handle->isValid() || handle->isDone()) co_return;
-        if (!fetched) {
-            handles_.erase(handle->path());
+        if (!error.empty()) {
+            Abort(handle, error);
             co_return;
         }
     }
-    handles_.erase(handle->path());
-    Complete(*handle, bundle);
-    if (handle->status() == HandleStatus::Succeeded) handles_.emplace(handle->path(), handle);
+    Complete(handle, bundle);
 }
 
-host::Task<bool> AssetStore::Fetch(const ManifestBundle& bundle, AssetHandlePtr handle) {
+host::Task<std::string> AssetStore::Fetch(const ManifestBundle& bundle, AssetHandlePtr handle) {
     const auto target = CachePathOf(bundle);
     std::filesystem::create_directories(target.parent_path());
     CratesSettings::Log("fetch " + bundle.file + " on load");
     try {
         Game::Downloads::DownloadObject object(target.string(), bundle.size, bundle.hash, false, true);
         const auto size = bundle.size;
-        co_await Game::Downloads::ResumableDownload::GetAsync(
+        auto download = Game::Downloads::ResumableDownload::GetAsync(
             CratesSettings::UrlOf(bundle.file), object, cancellation_,
             [handle, size](std::int64_t bytes) {
                 handle->progress_ = 0.9f * static_cast<float>(bytes) / static_cast<float>(size);
             },
             kRetriesOnLoad, false);
-        co_return true;
+        co_await download;
+        co_return std::string();
     } catch (const host::OperationCanceledError&) {
-        handle->Fail("canceled");
+        co_return std::string("canceled");
     } catch (const std::exception& e) {
-        handle->Fail(std::string("bundle ") + bundle.file + " could not be fetched: " + e.what());
+        co_return std::string("bundle ") + bundle.file + " could not be fetched: " + e.what();
     }
-    co_return false;
 }
 
-void AssetStore::Complete(AssetHandle& handle, const ManifestBundle& info) {
+void AssetStore::Abort(const AssetHandlePtr& handle, std::string error) {
+    if (auto it = handles_.find(handle->path()); it != handles_.end() && it->second == handle) handles_.erase(it);
+    handle->Fail(std::move(error));
+}
+
+void AssetStore::Complete(const AssetHandlePtr& handle, const ManifestBundle& info) {
+    host::Object* object = nullptr;
     try {
         Bundle& bundle = Open(info);
-        host::Object* object = Acquire(bundle, handle.path());
-        owners_.insert_or_assign(handle.path(), info.file);
-        handle.Succeed(object);
+        object = Acquire(bundle, handle->path());
     } catch (const std::exception& e) {
         if (auto it = bundles_.find(info.file); it != bundles_.end() && it->second->slots.empty()) bundles_.erase(it);
-        host::Log::Error("[Crates] " + handle.path() + ": " + e.what());
-        handle.Fail(e.what());
+        host::Log::Error("[Crates] " + handle->path() + ": " + e.what());
+        return Abort(handle, e.what());
     }
+    owners_.insert_or_assign(handle->path(), info.file);
+    // Last: whoever waits resumes inside this call and may release at once.
+    handle->Succeed(object);
 }
 
 AssetStore::Bundle& AssetStore::Open(const ManifestBundle& info) {

@@ -56,8 +56,11 @@ private:
     class Context;
 
     host::Task<void> RunAsync(AssetHandlePtr handle, const ManifestBundle bundle);
-    host::Task<bool> Fetch(const ManifestBundle& bundle, AssetHandlePtr handle);
-    void Complete(AssetHandle& handle, const ManifestBundle& info);
+    // Empty on success, else why the bundle could not be fetched.
+    host::Task<std::string> Fetch(const ManifestBundle& bundle, AssetHandlePtr handle);
+    // Both keep handles_ and owners_ right before the handle's waiters wake.
+    void Complete(const AssetHandlePtr& handle, const ManifestBundle& info);
+    void Abort(const AssetHandlePtr& handle, std::string error);
     Bundle& Open(const ManifestBundle& info);
     host::Object* Acquire(Bundle& bundle, std::string_view path);
     void ReleaseSlot(Bundle& bundle, const std::string& path);

@@ -23,7 +23,7 @@
 namespace crates {
 
 struct Crates::State {
-    State() : cancel(std::make_unique<host::CancellationSource>()) {
+    State() : cancel(std::make_shared<host::CancellationSource>()) {
         assets = std::make_shared<AssetStore>(
             [this](std::string_view path) { return Locate(path); }, cancel->token());
     }
@@ -38,7 +38,9 @@ struct Crates::State {
         return nullptr;
     }
 
-    std::unique_ptr<host::CancellationSource> cancel;
+    // Shared so the downloader's agent can tell whether it still exists: the
+    // agent's object is destroyed at the end of the frame, after Dispose().
+    std::shared_ptr<host::CancellationSource> cancel;
     std::shared_ptr<AssetStore> assets;
     std::optional<VersionFile> local;
     std::optional<VersionFile> server;
@@ -65,7 +67,9 @@ host::Task<std::optional<std::string>> FetchText(std::string url) {
         else
             done.TrySetResult(std::optional<std::string>());
     });
-    co_return co_await done.task();
+    auto answered = done.task();
+    auto text = co_await answered;
+    co_return text;
 }
 
 std::optional<std::string> ReadText(const std::filesystem::path& path) {
@@ -89,7 +93,8 @@ host::Task<void> Place(const std::filesystem::path& target, const std::string& t
         if (!out.flush()) throw host::IoError("cannot write " + temporary);
     }
     Game::Downloads::DownloadPersistence::Commit(temporary, target.string());
-    co_await Game::Downloads::DownloadPersistence::FlushAsync();
+    auto flush = Game::Downloads::DownloadPersistence::FlushAsync();
+    co_await flush;
 }
 
 std::filesystem::path VersionFilePath() {
@@ -115,8 +120,10 @@ host::SceneObject* MakeAgent(const char* name, Crates::State& state, bool cancel
     host::SceneObject::DontDestroyOnLoad(object);
     auto* agent = object->AddComponent<CratesAgent>();
     if (cancelsDownloads) {
-        host::CancellationSource* cancel = state.cancel.get();
-        agent->onDestroyed = [cancel] { cancel->Cancel(); };
+        std::weak_ptr<host::CancellationSource> cancel = state.cancel;
+        agent->onDestroyed = [cancel] {
+            if (auto source = cancel.lock()) source->Cancel();
+        };
     }
     return object;
 }
@@ -128,7 +135,8 @@ void EnsureAgents(Crates::State& state) {
 }
 
 host::Task<void> RunInitialize(std::shared_ptr<CratesOperation> op) {
-    co_await host::Yield();
+    auto later = host::Yield();
+    co_await later;
     auto& s = Crates::state();
     try {
         std::filesystem::create_directories(CratesSettings::CacheFolder());
@@ -142,7 +150,8 @@ host::Task<void> RunInitialize(std::shared_ptr<CratesOperation> op) {
             }
         }
         op->progress = 0.5f;
-        auto serverText = co_await FetchText(CratesSettings::UrlOf(CratesSettings::customVersionFileName));
+        auto fetch = FetchText(CratesSettings::UrlOf(CratesSettings::customVersionFileName));
+        auto serverText = co_await fetch;
         if (!Slot() || Slot().get() != &s) co_return op->Finish(false, "disposed");
         if (!serverText) co_return op->Finish(false, "the server's version file could not be fetched");
         s.server = VersionFile::Parse(*serverText);
@@ -157,7 +166,8 @@ host::Task<void> RunInitialize(std::shared_ptr<CratesOperation> op) {
 }
 
 host::Task<void> RunCheck(std::shared_ptr<CheckUpdateOperation> op) {
-    co_await host::Yield();
+    auto later = host::Yield();
+    co_await later;
     auto& s = *Slot();
     if (!s.server) co_return op->Finish(false, "versions are not initialised");
     for (const auto& ref : s.server->manifests) {
@@ -168,7 +178,8 @@ host::Task<void> RunCheck(std::shared_ptr<CheckUpdateOperation> op) {
 }
 
 host::Task<void> RunManifestDownload(std::shared_ptr<CratesOperation> op) {
-    co_await host::Yield();
+    auto later = host::Yield();
+    co_await later;
     auto* s = Slot().get();
     try {
         if (!s->server) throw host::InvalidOperationError("versions are not initialised");
@@ -180,16 +191,19 @@ host::Task<void> RunManifestDownload(std::shared_ptr<CratesOperation> op) {
             const auto target = ContentPath::Inside(CratesSettings::CacheFolder(), ref.file, "manifest file");
             auto cached = ReadText(target);
             if (!cached || !Matches(*cached, ref)) {
-                auto text = co_await FetchText(CratesSettings::UrlOf(ref.file));
+                auto fetch = FetchText(CratesSettings::UrlOf(ref.file));
+                auto text = co_await fetch;
                 if (Slot().get() != s) co_return op->Finish(false, "disposed");
                 if (!text) throw host::IoError("manifest " + ref.file + " could not be fetched");
                 if (!Matches(*text, ref)) throw host::InvalidDataError("manifest " + ref.file + " does not match its version file");
                 Manifest::Parse(*text);
-                co_await Place(target, *text);
+                auto place = Place(target, *text);
+                co_await place;
             }
             op->progress = ++done / std::max(count, 1.0f);
         }
-        co_await Place(VersionFilePath(), serverText);
+        auto place = Place(VersionFilePath(), serverText);
+        co_await place;
         if (Slot().get() != s) co_return op->Finish(false, "disposed");
         if (!LoadManifests(*s, server)) throw host::IoError("downloaded manifests are not in the cache");
         s->local = server;
@@ -219,8 +233,9 @@ host::Task<void> FetchOne(std::shared_ptr<DownloadOperation> op, std::size_t ind
             op->progress = op->totalSize > 0 ? static_cast<float>(op->downloadedBytes) / op->totalSize : 1.0f;
             if (updated) updated(*op);
         };
-        co_await Game::Downloads::ResumableDownload::GetAsync(CratesSettings::UrlOf(file.file), object, token, progress,
-                                                             std::max(0, CratesSettings::failedTryAgain), false);
+        auto download = Game::Downloads::ResumableDownload::GetAsync(
+            CratesSettings::UrlOf(file.file), object, token, progress, std::max(0, CratesSettings::failedTryAgain), false);
+        co_await download;
         CratesSettings::Log("downloaded " + file.file);
     } catch (const std::exception& e) {
         host::Log::Warning("[Crates] " + file.file + ": " + e.what());
@@ -229,7 +244,9 @@ host::Task<void> FetchOne(std::shared_ptr<DownloadOperation> op, std::size_t ind
 }
 
 host::Task<void> RunDownload(std::shared_ptr<DownloadOperation> op, DownloadSizeOperation::Updated updated) {
-    co_await host::Yield();
+    auto later = host::Yield();
+    co_await later;
+    if (!Slot()) co_return op->Finish(false, "disposed");
     auto token = Slot()->cancel->token();
     auto firstError = std::make_shared<std::string>();
     Kestrel::Utility::Tools::StartupLoadQueue queue(std::max(1, CratesSettings::downloadingMaxNumber));
@@ -340,7 +357,8 @@ std::shared_ptr<CratesOperation> Crates::UnloadUnusedAssets() {
     // nothing left to sweep; the operation still ends in a later frame.
     auto op = std::make_shared<CratesOperation>();
     [](std::shared_ptr<CratesOperation> o) -> host::Task<void> {
-        co_await host::Yield();
+        auto later = host::Yield();
+        co_await later;
         o->Finish(true);
     }(op).Forget();
     return op;

@@ -87,9 +87,9 @@ void PutString(host::crypto::ByteVector& out, const std::optional<std::string>& 
 
 constexpr std::string_view kZPak = "Assets/zPak/";
 
-void AddKey(AssetInfoList::Index& index, std::string key, const AssetInfo& info) {
-    if (!index.emplace(key, info).second)
-        throw host::InvalidDataError("asset list: duplicate key \"" + key + "\"");
+void AddKey(AssetInfoList::Index& index, std::string key, const std::shared_ptr<const AssetInfo>& info) {
+    auto [at, added] = index.try_emplace(std::move(key), info);
+    if (!added) throw host::InvalidDataError("asset list: duplicate key \"" + at->first + "\"");
 }
 
 }  // namespace
@@ -134,12 +134,20 @@ host::crypto::ByteVector AssetInfoList::Encode(const std::vector<AssetInfo>& ent
 AssetInfoList::Index AssetInfoList::ParseAssetInfo(const std::vector<AssetInfo>& entries) {
     Index index;
     index.reserve(entries.size() * 3);
-    for (const auto& info : entries) {
-        const std::string name = info.Name.value_or("");
-        const std::string dir = info.Dir.value_or("");
-        AddKey(index, name, info);
-        AddKey(index, info.FullPath(), info);
-        if (dir.starts_with(kZPak)) AddKey(index, dir.substr(kZPak.size()) + "/" + name, info);
+    static const std::string kNone;
+    for (const auto& entry : entries) {
+        const auto shared = std::make_shared<const AssetInfo>(entry);
+        const AssetInfo& info = *shared;
+        const std::string& name = info.Name ? *info.Name : kNone;
+        const std::string_view dir = info.Dir ? std::string_view(*info.Dir) : std::string_view();
+        AddKey(index, name, shared);
+        AddKey(index, info.FullPath(), shared);
+        if (dir.starts_with(kZPak)) {
+            std::string shortPath;
+            shortPath.reserve(dir.size() - kZPak.size() + 1 + name.size());
+            shortPath.append(dir.substr(kZPak.size())).append("/").append(name);
+            AddKey(index, std::move(shortPath), shared);
+        }
     }
     return index;
 }

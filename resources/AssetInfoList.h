@@ -21,7 +21,9 @@
 //   bool:   one byte, 0 or 1
 class AssetInfoList {
 public:
-    using Index = std::unordered_map<std::string, AssetInfo>;
+    // Every key of an entry shares that entry: copying strings three times
+    // per entry made building the index cost far more than decoding the list.
+    using Index = std::unordered_map<std::string, std::shared_ptr<const AssetInfo>>;
 
     enum class StringForm { Utf16, Utf8, Utf8UnknownLength };
 

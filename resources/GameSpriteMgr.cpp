@@ -52,8 +52,10 @@ host::Task<void> GameSpriteMgr::LoadAtlas(std::string name, AtlasAction action) 
     Loading.push_back(name);
 
     host::Ref<GameSpriteMgr> self(this);
-    co_await host::WaitUntil([] { return GameMgr::ResMgr && GameMgr::ResMgr->Initialized; }, destroyCancellationToken());
-    auto handle = co_await GameMgr::ResMgr->LoadAssetAsync(name, crates::AssetTypes::SpriteAtlas());
+    host::WaitUntil ready([] { return GameMgr::ResMgr && GameMgr::ResMgr->Initialized; }, destroyCancellationToken());
+    co_await ready;
+    auto load = GameMgr::ResMgr->LoadAssetAsync(name, crates::AssetTypes::SpriteAtlas());
+    auto handle = co_await load;
     if (!self) {
         if (handle) handle->Release();
         co_return;

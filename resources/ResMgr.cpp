@@ -26,21 +26,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Reports 0, then every change of the handle's progress once per frame, then 1.
-host::Task<void> CatchProgress(crates::AssetHandlePtr handle, std::function<void(float)> action) {
-    float last = 0;
-    action(0);
-    while (!handle->isDone()) {
-        co_await host::NextFrame();
-        const float now = handle->progress();
-        if (!handle->isDone() && !GameMgr::Approximately(now, last)) {
-            action(now);
-            last = now;
-        }
-    }
-    action(1);
-}
-
 void PostNotify(std::string_view key, std::shared_ptr<NotifyTable> table) {
     if (GameMgr::NC) GameMgr::NC->Post(key, std::move(table));
 }
@@ -92,7 +77,8 @@ host::Task<bool> ResMgr::Initial() {
     host::Log::Info("[ResMgr] Initial");
     LogMgr::LogTimeToLocalServer("ResMgr Initial Start");
     host::Ref<ResMgr> self(this);
-    const bool result = co_await LoadAssetList();
+    auto load = LoadAssetList();
+    const bool result = co_await load;
     LogMgr::LogTimeToLocalServer("ResMgr Initial Finished");
     host::Log::Info(host::Format("[ResMgr] Initial Finished {0}", result ? "True" : "False"));
     if (result && self) Initialized = true;
@@ -112,10 +98,11 @@ host::Task<bool> ResMgr::LoadAssetList() {
     ReleasePrefetch(_viewPrefetch);
     host::Ref<ResMgr> self(this);
     auto handle = crates::Crates::LoadAssetAsync(std::string(AssetListPath), crates::AssetTypes::Text());
-    CatchProgress(handle, [self](float p) {
+    GameMgr::CatchProgress(handle, [self](float p) {
         if (self) self->PostListProgress(p);
     }).Forget();
-    co_await handle->Completion();
+    auto loaded = handle->Completion();
+    co_await loaded;
     if (handle->status() == crates::HandleStatus::Failed) {
         handle->Release();
         co_return false;
@@ -130,7 +117,7 @@ host::Task<bool> ResMgr::LoadAssetList() {
         auto index = std::make_shared<AssetInfoList::Index>(AssetInfoList::ParseAssetInfo(entries));
         auto uiAtlas = std::make_shared<AssetInfoList::Index>();
         for (const auto& [key, info] : *index)
-            if (info.UIAtlas) uiAtlas->emplace(key, info);
+            if (info->UIAtlas) uiAtlas->emplace(key, info);
         AssetNameToBundle = std::move(index);
         AssetNameToBundleUIAtlas = std::move(uiAtlas);
     } catch (...) {
@@ -145,7 +132,7 @@ bool ResMgr::CheckExist(std::string_view key) const { return AssetNameToBundle->
 
 std::string ResMgr::GetAssetFullPath(std::string_view path) const {
     auto it = AssetNameToBundle->find(std::string(path));
-    return it == AssetNameToBundle->end() ? std::string() : it->second.FullPath();
+    return it == AssetNameToBundle->end() ? std::string() : it->second->FullPath();
 }
 
 ResMgr::AssetHandle ResMgr::LoadAsset(const std::string& path, crates::AssetType type) {
@@ -155,7 +142,7 @@ ResMgr::AssetHandle ResMgr::LoadAsset(const std::string& path, crates::AssetType
     }
     auto it = AssetNameToBundle->find(path);
     if (it == AssetNameToBundle->end()) return nullptr;
-    auto handle = crates::Crates::LoadAsset(it->second.FullPath(), type);
+    auto handle = crates::Crates::LoadAsset(it->second->FullPath(), type);
     if (!handle) return nullptr;
     if (type.Matches(handle->assetObject())) return handle;
     handle->Release();
@@ -175,7 +162,10 @@ bool ResMgr::PassesViewIdentity(const AssetHandle& handle) {
 
 host::Task<ResMgr::AssetHandle> ResMgr::LoadAssetAsync(std::string path, crates::AssetType type, Progress onLoading) {
     host::Ref<ResMgr> self(this);
-    while (self && !Initialized) co_await host::Delay(0.01, host::TimeBase::Realtime);
+    while (self && !Initialized) {
+        auto poll = host::Delay(0.01, host::TimeBase::Realtime);
+        co_await poll;
+    }
     if (!self) co_return nullptr;
     if (GameMgr::CheckLogLevel(GameLogLevel::Info)) host::Log::Info("[ResMgr] start Load Asset " + path);
     const auto started = Clock::now();
@@ -184,22 +174,24 @@ host::Task<ResMgr::AssetHandle> ResMgr::LoadAssetAsync(std::string path, crates:
         host::Log::Warning("没有找到资源 : " + path + " , 需要区分大小写");
         co_return nullptr;
     }
-    const AssetInfo info = it->second;
+    const AssetInfo info = *it->second;
     auto handle = crates::Crates::LoadAssetAsync(info.FullPath(), type);
     if (!handle) co_return nullptr;
     if (StartupViewTiming::IsMainView(info.Name.value_or("")) && !PassesViewIdentity(handle)) {
         handle->Release();
         co_return nullptr;
     }
-    if (onLoading) CatchProgress(handle, onLoading).Forget();
-    co_await handle->Completion();
+    if (onLoading) GameMgr::CatchProgress(handle, onLoading).Forget();
+    auto loaded = handle->Completion();
+    co_await loaded;
     const std::string loadedKey = "ResMgr." + path;
     if (!GameConfig::SimulateBadNetwork_IsLoaded(loadedKey)) {
         if (host::Application::isEditor() && GameConfig::SimulateBadNetwork()) {
             static std::mt19937 random(std::random_device{}());
             std::uniform_int_distribution<int> latency(GameConfig::SimulateBadNetwork_Latency_Min,
                                                        GameConfig::SimulateBadNetwork_Latency_Max - 1);
-            co_await host::Delay(latency(random) / 1000.0, host::TimeBase::Realtime);
+            auto latencyWait = host::Delay(latency(random) / 1000.0, host::TimeBase::Realtime);
+            co_await latencyWait;
         }
         GameConfig::SimulateBadNetwork_MarkLoaded(loadedKey);
         if (GameMgr::CheckLogLevel(GameLogLevel::Info)) {
@@ -225,13 +217,15 @@ host::SceneObject* InstantiateHeld(const crates::AssetHandlePtr& handle) {
 }  // namespace
 
 host::Task<void> ResMgr::LoadSceneObjectAsync(std::string path, std::function<void(host::SceneObject*)> callback) {
-    auto handle = co_await LoadAssetAsync(path, crates::AssetTypes::Template());
+    auto load = LoadAssetAsync(path, crates::AssetTypes::Template());
+    auto handle = co_await load;
     host::SceneObject* instance = handle ? InstantiateHeld(handle) : nullptr;
     if (callback) callback(instance);
 }
 
 host::Task<host::SceneObject*> ResMgr::LoadSceneObjectAsync(std::string path) {
-    auto handle = co_await LoadAssetAsync(path, crates::AssetTypes::Template());
+    auto load = LoadAssetAsync(path, crates::AssetTypes::Template());
+    auto handle = co_await load;
     if (!handle) {
         host::Log::Error("加载物体失败 : " + path);
         co_return nullptr;
@@ -241,7 +235,8 @@ host::Task<host::SceneObject*> ResMgr::LoadSceneObjectAsync(std::string path) {
 
 void ResMgr::LoadSceneObject(std::string path, std::function<void(host::SceneObject*)> onCreated) {
     [](ResMgr* self, std::string p, std::function<void(host::SceneObject*)> done) -> host::Task<void> {
-        auto handle = co_await self->LoadAssetAsync(p, crates::AssetTypes::Template());
+        auto load = self->LoadAssetAsync(p, crates::AssetTypes::Template());
+        auto handle = co_await load;
         if (!handle) {
             host::Log::Error("加载物体失败 : " + p);
             co_return;
@@ -255,7 +250,8 @@ host::Task<void> ResMgr::LoadViewAsync(std::string view, std::function<void(host
     host::Ref<ResMgr> self(this);
     ++_pendingViewLoads;
     try {
-        co_await LoadView(std::move(view), std::move(onResult));
+        auto load = LoadView(std::move(view), std::move(onResult));
+        co_await load;
     } catch (...) {
         if (self) --_pendingViewLoads;
         throw;
@@ -265,8 +261,12 @@ host::Task<void> ResMgr::LoadViewAsync(std::string view, std::function<void(host
 
 host::Task<void> ResMgr::WaitForViewLoadsIdle() {
     host::Ref<ResMgr> self(this);
-    co_await host::Yield();
-    while (self && _pendingViewLoads != 0) co_await host::NextFrame();
+    auto first = host::Yield();
+    co_await first;
+    while (self && _pendingViewLoads != 0) {
+        auto frame = host::NextFrame();
+        co_await frame;
+    }
 }
 
 host::Task<void> ResMgr::LoadView(std::string view, std::function<void(host::SceneObject*)> onResult) {
@@ -274,7 +274,8 @@ host::Task<void> ResMgr::LoadView(std::string view, std::function<void(host::Sce
     const std::int32_t generation = _viewLoadGeneration;
     while (!Initialized) {
         if (!self || _viewLoadGeneration != generation) throw host::OperationCanceledError();
-        co_await host::Delay(0.1, host::TimeBase::Realtime);
+        auto poll = host::Delay(0.1, host::TimeBase::Realtime);
+        co_await poll;
         if (!self) throw host::OperationCanceledError();
     }
     const auto index = AssetNameToBundle;
@@ -309,13 +310,15 @@ host::Task<void> ResMgr::LoadView(std::string view, std::function<void(host::Sce
             throw host::OperationCanceledError();
         }
         if (attempt > 0) {
-            co_await host::NextFrame();
+            auto frame = host::NextFrame();
+            co_await frame;
             if (!isCurrent()) {
                 releasePrefetch();
                 throw host::OperationCanceledError();
             }
         }
-        handle = co_await LoadAssetAsync(view, crates::AssetTypes::Template(), progress);
+        auto load = LoadAssetAsync(view, crates::AssetTypes::Template(), progress);
+        handle = co_await load;
     }
     if (!isCurrent()) {
         if (handle) handle->Release();
@@ -366,12 +369,16 @@ void ResMgr::PrefetchView(std::string resourceName, Kestrel::Utility::Tools::Sta
         return prefetch->Load(
             [self, resourceName]() -> host::Task<crates::AssetHandlePtr> {
                 if (!self) co_return nullptr;
-                co_return co_await self->LoadAssetAsync(resourceName, crates::AssetTypes::Template());
+                auto load = self->LoadAssetAsync(resourceName, crates::AssetTypes::Template());
+                auto handle = co_await load;
+                co_return handle;
             },
             names,
             [self](const std::string& name) -> host::Task<crates::AssetHandlePtr> {
                 if (!self) co_return nullptr;
-                co_return co_await self->LoadAssetAsync(name, crates::AssetTypes::Sprite());
+                auto load = self->LoadAssetAsync(name, crates::AssetTypes::Sprite());
+                auto handle = co_await load;
+                co_return handle;
             });
     }).Forget();
 }

@@ -32,7 +32,9 @@ void Hold(const crates::AssetHandlePtr& handle, host::SceneObject* target, const
 host::Task<crates::AssetHandlePtr> LoadSprite(const std::string& spName) {
     auto* manager = GameMgr::ResMgr.get();
     if (!manager) co_return nullptr;
-    co_return co_await manager->LoadAssetAsync(spName, crates::AssetTypes::Sprite());
+    auto load = manager->LoadAssetAsync(spName, crates::AssetTypes::Sprite());
+    auto handle = co_await load;
+    co_return handle;
 }
 
 }  // namespace
@@ -47,7 +49,8 @@ void ResMgrExtension::SetSprite(host::UIImage* image, const std::string& spName,
         return;
     }
     [](host::Ref<host::UIImage> ref, std::string name, std::function<void(host::UIImage*)> done) -> host::Task<void> {
-        auto handle = co_await LoadSprite(name);
+        auto load = LoadSprite(name);
+        auto handle = co_await load;
         if (!handle) {
             host::Log::Warning("加载Sprite失败 : " + name);
             co_return;
@@ -74,7 +77,8 @@ void ResMgrExtension::SetSprite(host::SpriteRenderer* image, const std::string& 
     if (auto* current = image->sprite(); current && current->name() == spName && current->texture()) return;
     [](host::Ref<host::SpriteRenderer> ref, std::string name,
        std::function<void(host::SpriteRenderer*)> done) -> host::Task<void> {
-        auto handle = co_await LoadSprite(name);
+        auto load = LoadSprite(name);
+        auto handle = co_await load;
         if (!handle) {
             host::Log::Error("加载Sprite失败 : " + name);
             co_return;

@@ -14,7 +14,8 @@ host::Task<void> ViewAssetPrefetch::Load(HandleLoad load, DependencyNames depend
     if (Started || !IsCurrent()) co_return;
     Started = true;
     try {
-        crates::AssetHandlePtr handle = co_await load();
+        auto loading = load();
+        crates::AssetHandlePtr handle = co_await loading;
         if (!IsCurrent()) {
             if (handle) handle->Release();
         } else {
@@ -23,7 +24,8 @@ host::Task<void> ViewAssetPrefetch::Load(HandleLoad load, DependencyNames depend
             if (handle && dependencyNames) {
                 for (const auto& name : dependencyNames(handle)) {
                     if (!IsCurrent()) break;
-                    crates::AssetHandlePtr dependency = co_await loadDependency(name);
+                    auto loadingDependency = loadDependency(name);
+                    crates::AssetHandlePtr dependency = co_await loadingDependency;
                     if (!IsCurrent()) {
                         if (dependency) dependency->Release();
                         break;

@@ -61,6 +61,9 @@ struct Asset {
     std::string type;
     ByteVector data;
     AssetInfo info;
+    // Path whose folder names the bundle; empty means the asset's own. A
+    // sprite goes with its atlas, because it loads from the atlas's bundle.
+    std::string bundleOf;
 };
 
 AssetInfo InfoOf(std::string_view fullPath) {
@@ -105,6 +108,7 @@ void AddAtlas(const fs::path& file, const std::string& fullPath, std::vector<Ass
         entry.info.UIAtlas = uiAtlas;
         const std::string data = nlohmann::ordered_json{{"atlas", fullPath}, {"sprite", name}}.dump();
         entry.data.assign(data.begin(), data.end());
+        entry.bundleOf = fullPath;
         assets.push_back(std::move(entry));
     }
     assets.push_back(std::move(atlas));
@@ -217,7 +221,9 @@ PackResult ContentPacker::Pack(const PackOptions& options) {
     }
 
     std::map<std::string, std::vector<BundleAsset>> groups;
-    for (auto& asset : assets) groups[BundleNameOf(asset.path)].push_back({asset.path, asset.type, std::move(asset.data)});
+    for (auto& asset : assets)
+        groups[BundleNameOf(asset.bundleOf.empty() ? asset.path : asset.bundleOf)].push_back(
+            {asset.path, asset.type, std::move(asset.data)});
 
     Manifest manifest;
     manifest.name = options.manifestName;

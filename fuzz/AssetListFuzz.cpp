@@ -1,0 +1,41 @@
+// The asset list arrives with downloaded content. Arbitrary bytes must be
+// refused with invalid data, or decode into entries that the writer puts
+// back into bytes decoding to the same entries; building the index may only
+// refuse duplicate keys.
+#include <cstdint>
+#include <cstdlib>
+
+#include "host/Errors.h"
+#include "resources/AssetInfoList.h"
+
+namespace {
+
+void Check(bool condition) {
+    if (!condition) std::abort();
+}
+
+bool Same(const AssetInfo& a, const AssetInfo& b) {
+    return a.Name == b.Name && a.Ex == b.Ex && a.Dir == b.Dir && a.UIAtlas == b.UIAtlas;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::optional<std::vector<AssetInfo>> entries;
+    try {
+        entries = AssetInfoList::Decode(host::crypto::ByteSpan(data, size));
+    } catch (const host::InvalidDataError&) {
+        return 0;
+    }
+    if (!entries) return 0;
+    const auto again = AssetInfoList::Decode(AssetInfoList::Encode(*entries));
+    Check(again && again->size() == entries->size());
+    for (std::size_t i = 0; i < entries->size(); ++i) Check(Same((*again)[i], (*entries)[i]));
+    try {
+        const auto index = AssetInfoList::ParseAssetInfo(*entries);
+        Check(index.size() >= entries->size());
+        for (const auto& entry : *entries) Check(index.count(entry.FullPath()) == 1);
+    } catch (const host::InvalidDataError&) {
+    }
+    return 0;
+}

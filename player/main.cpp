@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -46,8 +47,10 @@ fs::path DefaultDataDir() {
 
 bool LoadFirstScene(host::SceneManager& scenes, const std::string& scene) {
     if (scene.empty()) return scenes.LoadScene(0);
-    if (scene.find_first_not_of("0123456789") == std::string::npos) return scenes.LoadScene(std::stoi(scene));
-    return scenes.LoadScene(scene);
+    if (scene.find_first_not_of("0123456789") != std::string::npos) return scenes.LoadScene(scene);
+    int index = -1;  // an index too large for int is just an unknown scene
+    auto parsed = std::from_chars(scene.data(), scene.data() + scene.size(), index);
+    return parsed.ec == std::errc() && scenes.LoadScene(index);
 }
 
 }  // namespace

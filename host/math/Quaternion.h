@@ -35,6 +35,7 @@ struct Quaternion {
 
     static Quaternion AngleAxis(float degrees, Vec3 axis) {
         Vec3 a = axis.normalized();
+        if (a == Vec3::zero()) return identity();
         float half = degrees * (std::numbers::pi_v<float> / 180.0f) * 0.5f;
         float s = std::sin(half);
         return {a.x * s, a.y * s, a.z * s, std::cos(half)};
@@ -50,10 +51,24 @@ struct Quaternion {
         // Inverse of Euler(): YXZ decomposition.
         constexpr float toDeg = 180.0f / std::numbers::pi_v<float>;
         float sinX = 2.0f * (w * x - y * z);
-        float ex = std::abs(sinX) >= 1 ? std::copysign(90.0f, sinX) : std::asin(sinX) * toDeg;
-        float ey = std::atan2(2.0f * (w * y + x * z), 1 - 2.0f * (x * x + y * y)) * toDeg;
-        float ez = std::atan2(2.0f * (w * z + x * y), 1 - 2.0f * (x * x + z * z)) * toDeg;
-        auto wrap = [](float a) { return a < 0 ? a + 360.0f : a; };
+        float sinYcosX = 2.0f * (w * y + x * z);
+        float cosYcosX = 1 - 2.0f * (x * x + y * y);
+        float cosX = std::sqrt(sinYcosX * sinYcosX + cosYcosX * cosYcosX);
+        float ex = std::atan2(sinX, cosX) * toDeg;
+        float ey, ez;
+        if (cosX < 1e-3f) {
+            // At the poles Y and Z turn about the same axis; put it all in Y.
+            float sign = sinX < 0 ? -1.0f : 1.0f;
+            ey = std::atan2(sign * 2.0f * (x * y - w * z), 1 - 2.0f * (y * y + z * z)) * toDeg;
+            ez = 0;
+        } else {
+            ey = std::atan2(sinYcosX, cosYcosX) * toDeg;
+            ez = std::atan2(2.0f * (w * z + x * y), 1 - 2.0f * (x * x + z * z)) * toDeg;
+        }
+        auto wrap = [](float a) {
+            float r = a < 0 ? a + 360.0f : a;
+            return r >= 360.0f ? 0.0f : r;
+        };
         return {wrap(ex), wrap(ey), wrap(ez)};
     }
 };

@@ -32,9 +32,11 @@ public:
 
     // Marks the object destroyed now and tears it down at the end of the frame.
     static void Destroy(Object* object);
-    // Marks the object destroyed now and tears it down after `delaySeconds` of game time.
+    // Leaves the object alive for `delaySeconds` of game time, then destroys it.
     static void Destroy(Object* object, float delaySeconds);
-    // Tears the object down at once.
+    // Tears the object down at once. Called from a hook running on the object
+    // or below it, the hooks run at once but the memory goes at the end of the
+    // frame, so the callers up the stack stay valid.
     static void DestroyImmediate(Object* object);
 
 protected:

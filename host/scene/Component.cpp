@@ -1,9 +1,21 @@
 #include "host/scene/Component.h"
 
+#include "host/log/Log.h"
 #include "host/scene/Engine.h"
 #include "host/scene/SceneObject.h"
 
 namespace host {
+namespace {
+// A throwing hook is logged and the walk it is part of goes on, as for Update.
+template <class F>
+void Guarded(F&& f) {
+    try {
+        f();
+    } catch (...) {
+        Log::Exception(std::current_exception());
+    }
+}
+}  // namespace
 
 Component::~Component() {
     if (Engine* e = Engine::TryCurrent()) {
@@ -22,11 +34,12 @@ void Component::setEnabled(bool enabled) {
 
 void Component::RunAwake() {
     awoken_ = true;
-    Awake();
+    Guarded([this] { Awake(); });
 }
 
 void Component::Refresh() {
     if (isDestroyed() && !live_) return;
+    SceneObject::WalkScope walk(*owner_);
     if (owner_->activeInHierarchy() && !awoken_ && !isDestroyed()) RunAwake();
     bool shouldLive = enabled_ && owner_->activeInHierarchy() && awoken_;
     if (shouldLive == live_) return;
@@ -35,10 +48,10 @@ void Component::Refresh() {
     if (shouldLive) {
         engine.OnComponentLive(*this);
         if (!started_) engine.QueueStart(*this);
-        OnEnable();
+        Guarded([this] { OnEnable(); });
     } else {
         engine.OnComponentDead(*this);
-        OnDisable();
+        Guarded([this] { OnDisable(); });
     }
 }
 
@@ -55,22 +68,28 @@ void Component::MarkDestroyed() {
 
 void Component::Teardown() {
     RunTeardownHooks();
+    if (owner_->IsWalked()) {
+        // A hook of this component or a walk over its object is still running.
+        if (Engine* engine = Engine::TryCurrent()) engine->QueueDestroy(*this, engine->time().time);
+        return;
+    }
     owner_->RemoveComponent(this);
 }
 
 void Component::RunTeardownHooks() {
     if (tornDown_) return;
     tornDown_ = true;
+    SceneObject::WalkScope walk(*owner_);
     if (live_) {
         live_ = false;
         Engine::Current().OnComponentDead(*this);
-        OnDisable();
+        Guarded([this] { OnDisable(); });
     }
     if (awoken_) {
         awoken_ = false;
-        OnDestroy();
+        Guarded([this] { OnDestroy(); });
     }
-    if (destroyed_) destroyed_->Cancel();
+    if (destroyed_) Guarded([this] { destroyed_->Cancel(); });
 }
 
 }  // namespace host

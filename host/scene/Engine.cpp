@@ -115,18 +115,24 @@ void Engine::UpdateTime() {
 }
 
 void Engine::RunStarts() {
-    // Components enabled by a Start call start in the same pass.
-    for (int round = 0; round < 64 && !startQueue_.empty(); ++round) {
-        std::vector<Component*> batch;
-        batch.swap(startQueue_);
-        for (Component* c : batch) {
+    // Components enabled by a Start call start in the same pass. The queue is
+    // walked in place so that a component disabled or freed by an earlier
+    // Start is cleared from it (OnComponentDead) before it is reached.
+    std::size_t begin = 0;
+    for (int round = 0; round < 64 && begin < startQueue_.size(); ++round) {
+        std::size_t end = startQueue_.size();
+        for (std::size_t i = begin; i < end; ++i) {
+            Component* c = startQueue_[i];
             if (!c) continue;
+            startQueue_[i] = nullptr;
             c->startQueued_ = false;
             if (!c->live_ || c->started_ || c->isDestroyed()) continue;
             c->started_ = true;
             Guarded([c] { ComponentAccess::Start(*c); });
         }
+        begin = end;
     }
+    startQueue_.erase(startQueue_.begin(), startQueue_.begin() + static_cast<std::ptrdiff_t>(begin));
 }
 
 template <void (*Call)(Component&), std::uint8_t Phase>

@@ -86,14 +86,26 @@ void SceneManager::ProcessPendingLoads() {
 }
 
 void SceneManager::Activate(int index) {
-    auto old = std::move(active_);
-    old->loaded_ = false;
-    // Keep the old scene reachable as active while its objects tear down, so
-    // objects created by teardown hooks land somewhere that is thrown away too.
-    active_ = std::move(old);
-    for (SceneObject* root : active_->GetRootGameObjects()) Object::DestroyImmediate(root);
+    active_->loaded_ = false;
+    // The old scene stays active while its objects tear down, so objects that
+    // teardown hooks create land in it and are torn down in a later round.
+    // A hook may also destroy or move another root, hence the references.
+    for (int round = 0; round < 8 && !active_->roots_.empty(); ++round) {
+        std::vector<Ref<SceneObject>> roots;
+        for (auto& root : active_->roots_) roots.emplace_back(root.get());
+        for (auto& root : roots)
+            if (SceneObject* o = root.raw(); o && o->scene() == active_.get() && !o->parentObject())
+                Object::DestroyImmediate(o);
+    }
     active_ = std::make_unique<Scene>(builtIns_[static_cast<std::size_t>(index)].name, index);
-    if (auto& builder = builtIns_[static_cast<std::size_t>(index)].builder) builder(*active_);
+    auto& builder = builtIns_[static_cast<std::size_t>(index)].builder;
+    if (!builder) return;
+    // A failing builder leaves a partly built scene, but the load completes.
+    try {
+        builder(*active_);
+    } catch (...) {
+        Log::Exception(std::current_exception());
+    }
 }
 
 void SceneManager::UnloadAll() {

@@ -8,6 +8,40 @@
 #include "host/scene/SceneManager.h"
 
 namespace host {
+namespace {
+
+std::vector<const SceneObject*>& Walked() {
+    static std::vector<const SceneObject*> walked;
+    return walked;
+}
+
+// Hooks may add, destroy or move components and children while a list is
+// walked, so a walk goes over what was there and skips what has left.
+template <class T>
+std::vector<Ref<T>> Snapshot(const std::vector<std::unique_ptr<T>>& list) {
+    std::vector<Ref<T>> out;
+    out.reserve(list.size());
+    for (auto& item : list) out.emplace_back(item.get());
+    return out;
+}
+
+}  // namespace
+
+SceneObject::WalkScope::WalkScope(const SceneObject& object) { Walked().push_back(&object); }
+
+SceneObject::WalkScope::~WalkScope() { Walked().pop_back(); }
+
+bool SceneObject::IsWalked() const {
+    auto& walked = Walked();
+    return std::find(walked.begin(), walked.end(), this) != walked.end();
+}
+
+bool SceneObject::SubtreeIsWalked() const {
+    for (const SceneObject* w : Walked())
+        for (const SceneObject* o = w; o; o = o->parent_)
+            if (o == this) return true;
+    return false;
+}
 
 SceneObject::SceneObject(std::string name, bool rect) : Object(std::move(name)) {
     if (rect)
@@ -75,9 +109,12 @@ void SceneObject::RefreshHierarchy(bool parentActive) {
     if (now == activeInHierarchy_) return;
     activeInHierarchy_ = now;
     if (!now) ++deactivations_;
-    // Index loops: hooks may add components or children while we walk.
-    for (std::size_t i = 0; i < components_.size(); ++i) components_[i]->Refresh();
-    for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->RefreshHierarchy(activeInHierarchy_);
+    WalkScope walk(*this);
+    for (auto& ref : Snapshot(components_))
+        if (Component* c = ref.raw(); c && c->owner_ == this) c->Refresh();
+    for (auto& ref : Snapshot(children_))
+        if (SceneObject* child = ref.raw(); child && child->parent_ == this)
+            child->RefreshHierarchy(activeInHierarchy_);
 }
 
 Component* SceneObject::Attach(std::unique_ptr<Component> component) {
@@ -101,15 +138,24 @@ void SceneObject::MarkDestroyed() {
     for (auto& child : children_) child->MarkDestroyed();
 }
 
-void SceneObject::RunDisableAndDestroyHooks() {
-    for (std::size_t i = 0; i < components_.size(); ++i) components_[i]->RunTeardownHooks();
-    for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->RunDisableAndDestroyHooks();
+void SceneObject::RunDestroyHooks() {
+    WalkScope walk(*this);
+    for (auto& ref : Snapshot(components_))
+        if (Component* c = ref.raw(); c && c->owner_ == this) c->RunTeardownHooks();
+    for (auto& ref : Snapshot(children_))
+        if (SceneObject* child = ref.raw(); child && child->parent_ == this) child->RunDestroyHooks();
 }
 
 void SceneObject::Teardown() {
-    if (activeInHierarchy_) ++deactivations_;
-    activeInHierarchy_ = false;
-    RunDisableAndDestroyHooks();
+    // The whole subtree goes inactive first, so no OnDestroy runs while
+    // something below is still enabled.
+    RefreshHierarchy(false);
+    RunDestroyHooks();
+    if (SubtreeIsWalked()) {
+        // A caller up the stack is still inside this subtree.
+        if (Engine* engine = Engine::TryCurrent()) engine->QueueDestroy(*this, engine->time().time);
+        return;
+    }
     auto self = Detach();  // frees this object and its subtree at the end of the scope
 }
 
@@ -121,7 +167,8 @@ SceneObject* SceneObject::Find(std::string_view name) {
             if (slash != std::string_view::npos) {
                 if (root->name() != name.substr(0, slash)) continue;
                 Transform* t = root->transform().Find(name.substr(slash + 1));
-                if (t && t->sceneObject().activeInHierarchy()) return &t->sceneObject();
+                if (t && t->sceneObject().activeInHierarchy() && !t->sceneObject().isDestroyed())
+                    return &t->sceneObject();
                 continue;
             }
             // Depth-first over active objects.

@@ -113,12 +113,26 @@ private:
         for (auto& child : children_) child->CollectInChildren<T>(out, includeInactive);
     }
 
+    // Marks an object whose lists are being walked, or one of whose components
+    // is inside a hook, for as long as that lasts. Immediate destruction frees
+    // such an object (or one above it) only at the end of the frame, after
+    // running its hooks at once.
+    class WalkScope {
+    public:
+        explicit WalkScope(const SceneObject& object);
+        ~WalkScope();
+        WalkScope(const WalkScope&) = delete;
+        WalkScope& operator=(const WalkScope&) = delete;
+    };
+    bool IsWalked() const;
+    bool SubtreeIsWalked() const;
+
     static SceneObject* Place(std::unique_ptr<SceneObject> object, Transform* parent);
     // Takes this object out of its parent's or scene's list.
     std::unique_ptr<SceneObject> Detach();
     void RefreshHierarchy(bool parentActive);
     void SetSceneRecursive(Scene* scene);
-    void RunDisableAndDestroyHooks();
+    void RunDestroyHooks();
     void RemoveComponent(Component* component);
 
     std::unique_ptr<Transform> transform_;

@@ -25,11 +25,16 @@ void CancellationRegistration::Dispose() {
 }
 
 void CancellationSource::Cancel() {
-    if (state_->cancelled) return;
-    state_->cancelled = true;
-    auto callbacks = std::move(state_->callbacks);
-    state_->callbacks.clear();
-    for (auto& [id, cb] : callbacks) cb();
+    // A callback may dispose a later registration or free this source, so take
+    // the callbacks one at a time from the shared state.
+    auto state = state_;
+    if (state->cancelled) return;
+    state->cancelled = true;
+    while (!state->callbacks.empty()) {
+        auto callback = std::move(state->callbacks.front().second);
+        state->callbacks.erase(state->callbacks.begin());
+        callback();
+    }
 }
 
 CancellationSource CancellationSource::CreateLinked(const CancellationToken& a, const CancellationToken& b) {

@@ -97,5 +97,39 @@ TEST_F(DestructionTest, EngineShutdownTearsEverythingDown) {
     EXPECT_EQ(count, 2);
 }
 
+TEST_F(DestructionTest, ACallbackDisposedByAnEarlierOneNoLongerRuns) {
+    // The usual shape: the first callback ends the wait that owns the second
+    // registration, and the second would touch what that wait left behind.
+    auto* go = SceneObject::Create("A");
+    auto token = go->AddComponent<Component>()->destroyCancellationToken();
+    CancellationRegistration second;
+    bool secondRan = false;
+    auto first = token.Register([&] { second.Dispose(); });
+    second = token.Register([&] { secondRan = true; });
+    Object::DestroyImmediate(go);
+    EXPECT_FALSE(secondRan);
+}
+
+TEST_F(DestructionTest, ASourceFreedByItsOwnCallbackFinishesCancelling) {
+    auto source = std::make_unique<CancellationSource>();
+    int ran = 0;
+    auto a = source->token().Register([&] {
+        ++ran;
+        source.reset();
+    });
+    auto b = source->token().Register([&] { ++ran; });
+    source->Cancel();
+    EXPECT_EQ(ran, 2);
+}
+
+TEST_F(DestructionTest, AnObjectBeingDestroyedIsFoundNeitherByNameNorByPath) {
+    auto* root = SceneObject::Create("Root");
+    auto* child = SceneObject::Create("Child", &root->transform());
+    ASSERT_EQ(SceneObject::Find("Root/Child"), child);
+    Object::Destroy(child);
+    EXPECT_EQ(SceneObject::Find("Child"), nullptr);
+    EXPECT_EQ(SceneObject::Find("Root/Child"), nullptr);
+}
+
 }  // namespace
 }  // namespace host

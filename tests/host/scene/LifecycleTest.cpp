@@ -144,6 +144,77 @@ TEST_F(LifecycleTest, ExceptionInUpdateIsLoggedAndOthersStillRun) {
     EXPECT_TRUE(log().Contains(LogLevel::Error, "boom in update"));
 }
 
+TEST_F(LifecycleTest, DestroyingASubtreeDisablesAllOfItBeforeAnyOnDestroy) {
+    // A child told it is disabled must already see itself inactive, and no
+    // component may hear OnDestroy while another one below it is still enabled.
+    struct Watcher : Recorder {
+        using Recorder::Recorder;
+        void OnDisable() override {
+            Recorder::OnDisable();
+            if (sceneObject().activeInHierarchy()) calls.push_back("still active in hierarchy");
+        }
+    };
+    auto* parent = SceneObject::Create("P");
+    parent->AddComponent<Watcher>("P");
+    auto* child = SceneObject::Create("C", &parent->transform());
+    child->AddComponent<Watcher>("C");
+    calls.clear();
+    Object::Destroy(parent);
+    Step();
+    EXPECT_EQ(calls, (std::vector<std::string>{"P.OnDisable", "C.OnDisable", "P.OnDestroy", "C.OnDestroy"}));
+}
+
+// A throwing hook is logged like a throwing Update: the rest of the walk, and
+// the object's teardown, go on.
+struct ThrowCase {
+    const char* name;
+    bool awake, enable, disable, destroy;
+};
+
+class ThrowingHookTest : public LifecycleTest, public ::testing::WithParamInterface<ThrowCase> {};
+
+class Thrower : public Component {
+public:
+    explicit Thrower(ThrowCase c) : c_(c) {}
+
+protected:
+    void Awake() override { Throw(c_.awake, "Awake"); }
+    void OnEnable() override { Throw(c_.enable, "OnEnable"); }
+    void OnDisable() override { Throw(c_.disable, "OnDisable"); }
+    void OnDestroy() override { Throw(c_.destroy, "OnDestroy"); }
+
+private:
+    static void Throw(bool yes, const char* hook) {
+        if (yes) throw std::runtime_error(std::string("thrown by ") + hook);
+    }
+    ThrowCase c_;
+};
+
+TEST_P(ThrowingHookTest, SiblingsKeepTheirLifecycleAndTheObjectIsFreed) {
+    auto* parent = SceneObject::Create("P");
+    parent->SetActive(false);
+    auto* go = SceneObject::Create("A", &parent->transform());
+    Ref<SceneObject> ref(go);
+    EXPECT_NO_THROW(go->AddComponent<Thrower>(GetParam()));
+    go->AddComponent<Recorder>("R");
+    SceneObject::Create("B", &parent->transform())->AddComponent<Recorder>("B");
+    EXPECT_NO_THROW(parent->SetActive(true));
+    Step(1, 0.001);
+    EXPECT_NO_THROW(Object::DestroyImmediate(parent));
+    EXPECT_EQ(ref.raw(), nullptr);
+    EXPECT_EQ(calls, (std::vector<std::string>{"R.Awake", "R.OnEnable", "B.Awake", "B.OnEnable", "R.Start",
+                                               "B.Start", "R.Update", "B.Update", "R.LateUpdate", "B.LateUpdate",
+                                               "R.OnDisable", "B.OnDisable", "R.OnDestroy", "B.OnDestroy"}));
+    EXPECT_TRUE(log().Contains(LogLevel::Error, "thrown by"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Hooks, ThrowingHookTest,
+                         ::testing::Values(ThrowCase{"Awake", true, false, false, false},
+                                           ThrowCase{"OnEnable", false, true, false, false},
+                                           ThrowCase{"OnDisable", false, false, true, false},
+                                           ThrowCase{"OnDestroy", false, false, false, true}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
 }  // namespace
 }  // namespace host
 

@@ -86,6 +86,30 @@ TEST_F(SceneLoadingTest, PersistentObjectsSurviveSceneChanges) {
     EXPECT_EQ(Marker::destroys, 1) << "only the boot scene's marker died";
 }
 
+TEST_F(SceneLoadingTest, ObjectsCreatedByTeardownHooksDuringASceneChangeAreTornDownToo) {
+    struct Spawner : Component {
+        void OnDestroy() override { SceneObject::Create("Orphan")->AddComponent<Marker>(); }
+    };
+    SceneObject::Create("Old")->AddComponent<Spawner>();
+    scenes().LoadScene("Main");
+    Step();
+    EXPECT_EQ(SceneObject::Find("Orphan"), nullptr);
+    EXPECT_EQ(Marker::awakes, 2) << "the orphan and the new scene's root";
+    EXPECT_EQ(Marker::destroys, 1) << "the orphan heard it was destroyed";
+}
+
+TEST_F(SceneLoadingTest, ABuilderThatThrowsStillCompletesTheLoad) {
+    scenes().RegisterBuiltIn("Broken", [](Scene&) {
+        SceneObject::Create("BeforeTheFault");
+        throw std::runtime_error("builder failed");
+    });
+    auto op = scenes().LoadSceneAsync("Broken");
+    Step(3);
+    EXPECT_TRUE(op->isDone()) << "whoever awaits the load is not left hanging";
+    EXPECT_EQ(scenes().activeScene().name(), "Broken");
+    EXPECT_TRUE(log().Contains(LogLevel::Error, "builder failed"));
+}
+
 }  // namespace
 }  // namespace host
 

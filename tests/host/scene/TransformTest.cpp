@@ -110,5 +110,29 @@ TEST_F(TransformTest, RectTransformLaysOutInItsParentRectangle) {
     EXPECT_EQ(b.anchoredPosition(), (Vec2{-380, -270}));
 }
 
+// eulerAngles must give back angles that rebuild the same rotation, also at
+// and next to the poles of the X angle where Y and Z share one degree of freedom.
+TEST_F(TransformTest, EulerAnglesRebuildTheSameRotation) {
+    const Vec3 cases[] = {{0, 0, 0},  {30, 200, 10}, {90, 30, 0},      {90, 30, 40},   {-90, 10, 20},
+                          {270, 45, 10}, {89.9f, 30, 40}, {89.99f, 10, 10}, {-89.95f, 60, 5}, {0, 0, 181}};
+    for (Vec3 e : cases) {
+        Quaternion q = Quaternion::Euler(e);
+        Quaternion back = Quaternion::Euler(q.eulerAngles());
+        for (Vec3 axis : {Vec3::right(), Vec3::up(), Vec3::forward()}) {
+            Vec3 want = q * axis;
+            Vec3 got = back * axis;
+            EXPECT_LT((want - got).magnitude(), 2e-3f) << e.x << "," << e.y << "," << e.z;
+        }
+    }
+}
+
+TEST_F(TransformTest, RotationAboutAZeroAxisIsTheIdentity) {
+    Quaternion q = Quaternion::AngleAxis(90, Vec3::zero());
+    EXPECT_EQ(q, Quaternion::identity());
+    auto* go = SceneObject::Create("A");
+    go->transform().setLocalRotation(Quaternion::AngleAxis(30, Vec3::up()) * q);
+    EXPECT_NEAR(go->transform().forward().magnitude(), 1.0f, 1e-5f) << "a composed rotation must not shrink vectors";
+}
+
 }  // namespace
 }  // namespace host

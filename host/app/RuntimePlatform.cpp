@@ -1,7 +1,8 @@
 #include "host/app/RuntimePlatform.h"
 
 #include <array>
-#include <cctype>
+
+#include "host/text/IgnoreCase.h"
 
 namespace host {
 namespace {
@@ -31,16 +32,6 @@ const PlatformName& Entry(RuntimePlatform platform) {
     return kNames.front();
 }
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto ca = static_cast<unsigned char>(a[i]);
-        auto cb = static_cast<unsigned char>(b[i]);
-        if (std::tolower(ca) != std::tolower(cb)) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 std::string_view ToString(RuntimePlatform platform) {
@@ -63,7 +54,7 @@ std::string PlatformChoices() {
 std::optional<RuntimePlatform> ParseRuntimePlatform(std::string_view name, std::string& error) {
     error.clear();
     for (const auto& n : kNames)
-        if (EqualsIgnoringCase(name, n.optionName) || EqualsIgnoringCase(name, n.enumName))
+        if (EqualsIgnoreCase(name, n.optionName) || EqualsIgnoreCase(name, n.enumName))
             return n.platform;
     error = "unknown platform \"" + std::string(name) + "\"; choose one of: " + PlatformChoices();
     return std::nullopt;

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <fstream>
 #include <iterator>
@@ -14,6 +13,7 @@
 #include "host/app/Application.h"
 #include "host/log/Log.h"
 #include "host/prefs/AtomicFile.h"
+#include "host/text/Strings.h"
 
 namespace host {
 namespace {
@@ -34,13 +34,6 @@ InfoState& State() {
 std::string ReadText(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string Trimmed(std::string text) {
-    auto notSpace = [](unsigned char c) { return !std::isspace(c); };
-    text.erase(std::find_if(text.rbegin(), text.rend(), notSpace).base(), text.end());
-    text.erase(text.begin(), std::find_if(text.begin(), text.end(), notSpace));
-    return text;
 }
 
 bool IsIdentifier(std::string_view text) {
@@ -75,7 +68,7 @@ std::string DistributionName() {
 }  // namespace
 
 std::string SystemInfo::deviceModel() {
-    std::string model = Trimmed(ReadText("/sys/devices/virtual/dmi/id/product_name"));
+    std::string model(Trim(ReadText("/sys/devices/virtual/dmi/id/product_name")));
     return model.empty() ? "PC" : model;
 }
 
@@ -99,7 +92,7 @@ std::string SystemInfo::DeviceIdentifierIn(const std::filesystem::path& folder) 
     auto file = folder / kDeviceIdFileName;
     std::string error;
     if (auto stored = AtomicFile::Read(file, error)) {
-        std::string id = Trimmed(*stored);
+        std::string id(Trim(*stored));
         if (IsIdentifier(id)) return id;
         Log::Warning("[SystemInfo] " + file.string() +
                      " holds no device identifier; making a new one.");

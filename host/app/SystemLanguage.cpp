@@ -1,9 +1,10 @@
 #include "host/app/SystemLanguage.h"
 
 #include <array>
-#include <cctype>
 #include <cstdlib>
 #include <string>
+
+#include "host/text/Strings.h"
 
 namespace host {
 namespace {
@@ -48,16 +49,10 @@ constexpr std::array kNames{
 
 static_assert(kNames.size() == static_cast<std::size_t>(SystemLanguage::Turkish) + 1);
 
-std::string Lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
 // The script decides between the two written forms, else the region; with
 // neither the locale only says "Chinese".
 SystemLanguage ChineseVariant(std::string_view rest) {
-    std::string tail = Lower(rest);
+    std::string tail = ToLowerInvariant(rest);
     if (tail.empty()) return SystemLanguage::Chinese;
     if (tail.find("hans") != std::string::npos) return SystemLanguage::ChineseSimplified;
     if (tail.find("hant") != std::string::npos) return SystemLanguage::ChineseTraditional;
@@ -78,7 +73,7 @@ SystemLanguage SystemLanguageFromLocale(std::string_view locale) {
     locale = locale.substr(0, locale.find_first_of(".@"));
     if (locale == "C" || locale == "POSIX") return SystemLanguage::English;
     auto split = locale.find_first_of("_-");
-    std::string language = Lower(locale.substr(0, split));
+    std::string language = ToLowerInvariant(locale.substr(0, split));
     std::string_view rest =
         split == std::string_view::npos ? std::string_view{} : locale.substr(split + 1);
     if (language == "zh") return ChineseVariant(rest);

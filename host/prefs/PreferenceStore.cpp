@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "host/Errors.h"
+#include "host/crypto/Bytes.h"
 #include "host/log/Log.h"
 #include "host/text/Utf8.h"
 
@@ -16,34 +17,14 @@ namespace {
 using nlohmann::json;
 
 std::string ToHex(std::string_view bytes) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(bytes.size() * 2);
-    for (unsigned char b : bytes) {
-        out += kDigits[b >> 4];
-        out += kDigits[b & 0xF];
-    }
-    return out;
-}
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
+    return crypto::ToHex(crypto::AsBytes(bytes));
 }
 
 std::string FromHex(std::string_view hex) {
-    if (hex.size() % 2 != 0) throw InvalidDataError("hexadecimal text of odd length");
-    std::string out;
-    out.reserve(hex.size() / 2);
-    for (std::size_t i = 0; i < hex.size(); i += 2) {
-        int hi = HexDigit(hex[i]);
-        int lo = HexDigit(hex[i + 1]);
-        if (hi < 0 || lo < 0) throw InvalidDataError("bad hexadecimal digit");
-        out += static_cast<char>(hi * 16 + lo);
-    }
-    return out;
+    crypto::ByteVector bytes;
+    if (!crypto::TryFromHex(hex, bytes))
+        throw InvalidDataError("bad hexadecimal text (odd length or a non-hex digit)");
+    return std::string(crypto::AsText(bytes));
 }
 
 json EncodeFloat(float f) {

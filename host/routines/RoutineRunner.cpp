@@ -14,18 +14,11 @@ namespace {
 using detail::RoutineWait;
 using detail::RunningRoutine;
 
-// Frame times accumulate rounding; a wait due "now" must not slip a frame.
-constexpr double kTimeEpsilon = 1e-9;
-
 bool OwnerUsable(const RunningRoutine& routine) {
     const Component* owner = routine.owner.get();
     // A deactivation ends the routine even if the object is active again by now.
     return owner && owner->sceneObject().activeInHierarchy() &&
            owner->sceneObject().deactivationCount() == routine.ownerDeactivations;
-}
-
-bool Elapsed(TimeBase base, double due) {
-    return Time::Now(base) >= due - kTimeEpsilon;
 }
 
 }  // namespace
@@ -184,9 +177,9 @@ bool RoutineRunner::IsDue(const RunningRoutine& routine, std::int32_t frame,
         case RoutineWait::EndOfFrame:
             return true;
         case RoutineWait::Seconds:
-            return Elapsed(TimeBase::Game, routine.due);
+            return Time::Reached(TimeBase::Game, routine.due);
         case RoutineWait::Realtime:
-            return Elapsed(TimeBase::Realtime, routine.due);
+            return Time::Reached(TimeBase::Realtime, routine.due);
         case RoutineWait::Until: {
             const auto& predicate = std::get<WaitUntil>(instruction).predicate;
             return !predicate || predicate();

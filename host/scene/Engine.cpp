@@ -49,22 +49,25 @@ Engine* Engine::TryCurrent() { return gCurrent; }
 
 Engine::HookId Engine::AddFrameHook(FramePhase phase, std::function<void()> hook) {
     HookId id = nextHook_++;
-    hooks_.push_back({id, phase, std::move(hook)});
+    hooks_.push_back(std::make_unique<Hook>(Hook{id, phase, std::move(hook)}));
     return id;
 }
 
 void Engine::RemoveFrameHook(HookId id) {
     for (auto& h : hooks_)
-        if (h.id == id) h.fn = nullptr;
+        if (h->id == id) {
+            h->removed = true;
+            hooksRemoved_ = true;
+        }
 }
 
 void Engine::RunHooks(FramePhase phase) {
     // Hooks added while running start with the next frame.
     std::size_t count = hooks_.size();
     for (std::size_t i = 0; i < count; ++i) {
-        if (hooks_[i].phase != phase || !hooks_[i].fn) continue;
-        auto fn = hooks_[i].fn;  // the hook may remove itself
-        Guarded(fn);
+        Hook& hook = *hooks_[i];
+        if (hook.phase != phase || hook.removed) continue;
+        Guarded(hook.fn);
     }
 }
 
@@ -143,16 +146,12 @@ void Engine::ForEachLive() {
         if (!(live_[i].phases & Phase)) continue;
         Component* c = live_[i].component;
         if (!c || !c->started_ || c->dead_) continue;
-        try {
-            Call(*c);
-        } catch (...) {
-            Log::Exception(std::current_exception());
-        }
+        Guarded([c] { Call(*c); });
     }
 }
 
 void Engine::RunFixedSteps() {
-    while (time_.fixedTime + time_.fixedDeltaTime <= time_.time + 1e-9) {
+    while (time_.fixedTime + time_.fixedDeltaTime <= time_.time + Time::kEpsilon) {
         time_.fixedTime += time_.fixedDeltaTime;
         time_.inFixedStep = true;
         ForEachLive<&ComponentAccess::FixedUpdate, Component::kFixedUpdate>();
@@ -170,14 +169,19 @@ void Engine::Compact() {
     }
     live_.resize(out);
     liveHoles_ = false;
-    std::erase_if(hooks_, [](const Hook& h) { return !h.fn; });
+}
+
+void Engine::EraseRemovedHooks() {
+    if (!hooksRemoved_) return;
+    std::erase_if(hooks_, [](const std::unique_ptr<Hook>& h) { return h->removed; });
+    hooksRemoved_ = false;
 }
 
 void Engine::ProcessDestroys(bool all) {
     if (destroyQueue_.empty()) return;
     std::vector<PendingDestroy> due;
     std::erase_if(destroyQueue_, [&](PendingDestroy& d) {
-        if (!all && d.at > time_.time + 1e-9) return false;
+        if (!all && d.at > time_.time + Time::kEpsilon) return false;
         due.push_back(std::move(d));
         return true;
     });
@@ -205,6 +209,7 @@ void Engine::RunFrame() {
     RunHooks(FramePhase::EndOfFrame);
     ProcessDestroys(false);
     Compact();
+    EraseRemovedHooks();
     insideFrame_ = false;
 }
 

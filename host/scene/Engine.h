@@ -104,6 +104,7 @@ private:
     template <void (*Call)(Component&), std::uint8_t Phase>
     void ForEachLive();
     void Compact();
+    void EraseRemovedHooks();
     void RunHooks(FramePhase phase);
     void ProcessDestroys(bool all);
 
@@ -111,6 +112,7 @@ private:
         HookId id;
         FramePhase phase;
         std::function<void()> fn;
+        bool removed = false;
     };
     struct PendingDestroy {
         std::shared_ptr<LifeState> life;
@@ -131,7 +133,10 @@ private:
     bool liveHoles_ = false;
     std::vector<Component*> startQueue_;
     std::vector<PendingDestroy> destroyQueue_;
-    std::vector<Hook> hooks_;
+    // Boxed so a running hook stays put when another one is added; removed
+    // hooks are erased between frames.
+    std::vector<std::unique_ptr<Hook>> hooks_;
+    bool hooksRemoved_ = false;
     HookId nextHook_ = 1;
     std::unordered_map<std::type_index, std::unique_ptr<EngineService>> services_;
     std::vector<std::type_index> serviceOrder_;

@@ -3,10 +3,6 @@
 #include <thread>
 
 namespace host::detail {
-namespace {
-// Frame times accumulate rounding; a wait due "now" must not slip a frame.
-constexpr double kTimeEpsilon = 1e-9;
-}  // namespace
 
 void NextFrameAwaiter::await_suspend(std::coroutine_handle<> handle) {
     auto& scheduler = TaskScheduler::Current();
@@ -32,7 +28,7 @@ void DelayAwaiter::await_suspend(std::coroutine_handle<> handle) {
 }
 
 bool DelayAwaiter::Ready() {
-    return Time::Now(base_) >= due_ - kTimeEpsilon;
+    return Time::Reached(base_, due_);
 }
 
 void DelayFrameAwaiter::await_suspend(std::coroutine_handle<> handle) {

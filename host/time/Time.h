@@ -25,6 +25,11 @@ public:
     static std::int32_t frameCount();
     static bool inFixedTimeStep();
     static double Now(TimeBase base);
+    // Whether `due` has come on `base`, allowing for the rounding frame times accumulate.
+    static bool Reached(TimeBase base, double due) { return Now(base) >= due - kEpsilon; }
+
+    // Frame times accumulate rounding; a moment due "now" must not slip a frame.
+    static constexpr double kEpsilon = 1e-9;
 };
 
 // The state behind Time, owned by the engine.

@@ -11,8 +11,6 @@ namespace host {
 namespace {
 
 constexpr const char* kRuntimeName = "[TweenRuntime]";
-// Frame times accumulate rounding; a call due "now" must not slip a frame.
-constexpr double kTimeEpsilon = 1e-9;
 
 class TweenDriver final : public Component {
 public:
@@ -94,7 +92,7 @@ void TweenRunner::Advance(detail::TweenEntry& entry) {
     double elapsed = Time::Now(entry.base) - entry.startTime;
     float progress = 1;
     if (entry.duration > 0) progress = static_cast<float>(std::min(1.0, elapsed / entry.duration));
-    bool complete = elapsed >= entry.duration - kTimeEpsilon;
+    bool complete = elapsed >= entry.duration - Time::kEpsilon;
     if (entry.setter) {
         if (!entry.started) {
             entry.from = entry.getter ? entry.getter() : entry.to;

@@ -10,8 +10,7 @@ std::string MD5Helper::CreateMD5Hash_Runtime(std::span<const std::uint8_t> bytes
 }
 
 std::string MD5Helper::BytesToHashToString(std::span<const std::uint8_t> bytes) {
-    static host::crypto::Md5Hasher shared;
-    return HashToString(shared.Update(bytes).Final());
+    return HashToString(host::crypto::Md5Hasher().Update(bytes).Final());
 }
 
 std::string MD5Helper::HashToString(std::span<const std::uint8_t> bytes) {

@@ -12,6 +12,7 @@
 #include "downloads/RangeResponseException.h"
 #include "host/Errors.h"
 #include "host/text/IgnoreCase.h"
+#include "host/text/NumberParse.h"
 #include "host/text/Strings.h"
 
 namespace Game::Downloads {
@@ -25,13 +26,6 @@ bool ParseDigits(std::string_view text, std::int64_t& value) {
         if (c < '0' || c > '9') return false;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     return ec == std::errc() && end == text.data() + text.size();
-}
-
-bool ParseInt64(std::string_view text, std::int64_t& value) {
-    text = host::Trim(text);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return !text.empty() && ec == std::errc() && end == text.data() + text.size();
 }
 
 bool IsIdentity(std::string_view contentEncoding) {
@@ -102,7 +96,7 @@ void ResumableFile::Begin(std::int64_t status, std::string_view contentRange, st
                                                   : "压缩范围响应不能按文件偏移拼接");
         responseLimit_ = end - offset + 1;
         std::int64_t declared = 0;
-        if (!contentLength.empty() && (!ParseInt64(contentLength, declared) || declared != responseLimit_))
+        if (!contentLength.empty() && (!host::TryParseInt64(contentLength, declared) || declared != responseLimit_))
             throw RangeResponseException("范围响应长度不一致");
         if (offset != Length()) throw host::IoError("分片长度在请求期间改变");
         resumable_ = true;
@@ -111,7 +105,7 @@ void ResumableFile::Begin(std::int64_t status, std::string_view contentRange, st
     }
     if (status == 200) {
         std::int64_t declared = 0;
-        resumable_ = allowResume && identity && ParseInt64(contentLength, declared) && declared == Object.Size;
+        resumable_ = allowResume && identity && host::TryParseInt64(contentLength, declared) && declared == Object.Size;
         responseLimit_ = Object.Size;
         Open(resumable_ ? Object.PartPath : fullPath_, false);
         return;

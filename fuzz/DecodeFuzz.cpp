@@ -3,11 +3,13 @@
 // length its gzip trailer states.
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
 #include "downloads/HotfixDllParts.h"
 #include "host/Errors.h"
+#include "host/crypto/Gzip.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using Kestrel::Utility::Tools::HotfixDllParts;
@@ -23,21 +25,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         parts.emplace_back(body + from, body + to);
     }
     // A ISIZE near 2^31 would make each run allocate 2 GiB; the checks before
-    // the allocation are what matters here.
-    if (length >= 4) {
-        const std::uint8_t* tail = body + length - 4;
-        std::uint32_t isize = tail[0] | tail[1] << 8 | tail[2] << 16 | static_cast<std::uint32_t>(tail[3]) << 24;
-        if (length >= 2 && body[0] == 0x1F && body[1] == 0x8B && isize > (64u << 20) && isize < 0x80000000u) return 0;
-    }
+    // the allocation are what matters here. Shorter inputs are refused before
+    // any allocation, so they need no stored size.
+    const std::optional<std::uint32_t> isize = host::crypto::GzipStoredSize({body, length});
+    if (isize && *isize > (64u << 20) && *isize < 0x80000000u) return 0;
     try {
         HotfixDllParts::Bytes image = HotfixDllParts::Decode(parts);
         const bool gzip = length >= 2 && body[0] == 0x1F && body[1] == 0x8B;
         if (!gzip && image.size() != length) std::abort();
-        if (gzip) {
-            const std::uint8_t* tail = body + length - 4;
-            std::uint32_t isize = tail[0] | tail[1] << 8 | tail[2] << 16 | static_cast<std::uint32_t>(tail[3]) << 24;
-            if (image.size() != isize) std::abort();
-        }
+        // Decode only inflates inputs longer than 17 bytes, which have a stored size.
+        if (gzip && (!isize || image.size() != *isize)) std::abort();
     } catch (const host::InvalidDataError&) {
     }
     return 0;

@@ -192,7 +192,6 @@ void WebRequest::Complete(WebRequestResult result, std::string error) {
 
 void WebRequest::Abort() {
     if (!sent_ || isDone() || result_ != WebRequestResult::InProgress) return;
-    aborted_ = true;
     if (client_) client_->Stop(*this);
     client_ = nullptr;
     Complete(WebRequestResult::ConnectionError, "Request aborted");

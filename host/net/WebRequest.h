@@ -103,7 +103,6 @@ private:
     std::unique_ptr<Transfer> transfer_;
     bool sent_ = false;
     bool receiverRefused_ = false;
-    bool aborted_ = false;
     AsyncOperation operation_;
     WebRequestResult result_ = WebRequestResult::InProgress;
     long responseCode_ = 0;

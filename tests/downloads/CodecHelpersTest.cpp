@@ -4,6 +4,7 @@
 #include "downloads/GZipHelper.h"
 #include "downloads/MD5Helper.h"
 #include "host/Errors.h"
+#include "host/crypto/Bytes.h"
 #include "host/crypto/Gzip.h"
 
 namespace Kestrel::Utility::Tools {
@@ -11,14 +12,14 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes ToBytes(std::string_view s) { return {s.begin(), s.end()}; }
+using host::crypto::ToByteVector;
 
 TEST(MD5HelperTest, RendersDigests) {
     EXPECT_EQ(MD5Helper::HashToString(Bytes{0x0A, 0xFF}), "AFF");
-    EXPECT_EQ(MD5Helper::CreateMD5Hash_Runtime(ToBytes("abc")), "900150983CD24FB0D6963F7D28E17F72");
+    EXPECT_EQ(MD5Helper::CreateMD5Hash_Runtime(ToByteVector("abc")), "900150983CD24FB0D6963F7D28E17F72");
     // 90 01 50 98 ...: the bytes below 16 lose their leading zero.
-    EXPECT_EQ(MD5Helper::BytesToHashToString(ToBytes("abc")), "90150983CD24FB0D6963F7D28E17F72");
-    EXPECT_EQ(MD5Helper::BytesToHashToString(ToBytes("abc")), "90150983CD24FB0D6963F7D28E17F72");
+    EXPECT_EQ(MD5Helper::BytesToHashToString(ToByteVector("abc")), "90150983CD24FB0D6963F7D28E17F72");
+    EXPECT_EQ(MD5Helper::BytesToHashToString(ToByteVector("abc")), "90150983CD24FB0D6963F7D28E17F72");
 }
 
 TEST(AESHelperTest, MatchesOpenSslAndRoundTrips) {
@@ -26,7 +27,7 @@ TEST(AESHelperTest, MatchesOpenSslAndRoundTrips) {
     EXPECT_EQ(AESHelper::Encrypt(std::string_view("hello 世界"), key), "OkfUWPjtVNZKznyyEC+03g==");
     EXPECT_EQ(AESHelper::Decrypt(std::string_view("OkfUWPjtVNZKznyyEC+03g=="), key), "hello 世界");
     EXPECT_EQ(AESHelper::Decrypt(std::string_view(""), key), "");
-    Bytes data = ToBytes("sixteen byte blk");
+    Bytes data = ToByteVector("sixteen byte blk");
     auto cipher = AESHelper::Encrypt(std::span<const std::uint8_t>(data), key);
     EXPECT_EQ(cipher.size(), 32u);
     EXPECT_EQ(AESHelper::Decrypt(std::span<const std::uint8_t>(cipher), key), data);

@@ -6,6 +6,7 @@
 
 #include "DownloadFiles.h"
 #include "host/Errors.h"
+#include "host/crypto/Bytes.h"
 #include "host/crypto/Gzip.h"
 #include "support/EngineFixture.h"
 
@@ -14,7 +15,7 @@ namespace {
 
 using Bytes = HotfixDllParts::Bytes;
 
-Bytes ToBytes(const std::string& s) { return {s.begin(), s.end()}; }
+using host::crypto::ToByteVector;
 
 std::vector<Bytes> Split(const Bytes& image, int count) {
     std::vector<Bytes> parts;
@@ -40,11 +41,11 @@ std::string DecodeError(const std::vector<Bytes>& parts) {
     return "no error";
 }
 
-const Bytes kAssembly = ToBytes(Game::Downloads::test::Content(300'000) + std::string(200'000, 'M'));
+const Bytes kAssembly = ToByteVector(Game::Downloads::test::Content(300'000) + std::string(200'000, 'M'));
 
 TEST(HotfixDecodeTest, JoinsPlainPartsUnchanged) {
     EXPECT_EQ(HotfixDllParts::Decode(Split(kAssembly, 3)), kAssembly);
-    EXPECT_EQ(HotfixDllParts::Decode(Split(ToBytes("MZ"), 2)), ToBytes("MZ"));
+    EXPECT_EQ(HotfixDllParts::Decode(Split(ToByteVector("MZ"), 2)), ToByteVector("MZ"));
     // A lone 0x1F is not the gzip magic.
     EXPECT_EQ(HotfixDllParts::Decode(std::vector<Bytes>{{0x1F}, {0x00}}), (Bytes{0x1F, 0x00}));
 }
@@ -77,9 +78,9 @@ TEST(HotfixDecodeTest, RejectsBadImagesWithTheirMessages) {
         const char* message;
     };
     const Case cases[] = {
-        {{ToBytes("ab")}, "DLL 分片数量必须为 2 或 3"},
-        {{ToBytes("a"), ToBytes("b"), ToBytes("c"), ToBytes("d")}, "DLL 分片数量必须为 2 或 3"},
-        {{ToBytes("ab"), {}}, "DLL 分片不完整"},
+        {{ToByteVector("ab")}, "DLL 分片数量必须为 2 或 3"},
+        {{ToByteVector("a"), ToByteVector("b"), ToByteVector("c"), ToByteVector("d")}, "DLL 分片数量必须为 2 或 3"},
+        {{ToByteVector("ab"), {}}, "DLL 分片不完整"},
         {{{0x1F, 0x8B, 8}, Bytes(14, 0)}, "DLL gzip 文件头不完整"},
         {with([](Bytes& g) { g[2] = 9; }), "DLL gzip 文件头不完整"},
         // A file name that runs into the trailer.

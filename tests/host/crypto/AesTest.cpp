@@ -5,17 +5,14 @@
 #include <stdexcept>
 #include <string>
 
+#include "HexBytes.h"
 #include "host/Errors.h"
 
 namespace {
 
 using namespace host::crypto;
 
-ByteVector Hex(std::string_view hex) {
-    ByteVector bytes;
-    EXPECT_TRUE(TryFromHex(hex, bytes)) << hex;
-    return bytes;
-}
+using host::crypto::test::Hex;
 
 // NIST SP 800-38A, F.1.1 / F.1.3 / F.1.5 (ECB encryption, four blocks).
 constexpr std::string_view kPlaintext =

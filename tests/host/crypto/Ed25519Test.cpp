@@ -5,17 +5,14 @@
 #include <stdexcept>
 #include <string>
 
+#include "HexBytes.h"
 #include "host/crypto/Base64.h"
 
 namespace {
 
 using namespace host::crypto;
 
-ByteVector Hex(std::string_view hex) {
-    ByteVector bytes;
-    EXPECT_TRUE(TryFromHex(hex, bytes)) << hex;
-    return bytes;
-}
+using host::crypto::test::Hex;
 
 struct Rfc8032Case {
     std::string_view secretKey;

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string_view>
+
+#include "host/crypto/Bytes.h"
+
+namespace host::crypto::test {
+
+// Test vectors are written in hex; a typo in one fails the test that uses it.
+inline ByteVector Hex(std::string_view hex) {
+    ByteVector bytes;
+    EXPECT_TRUE(TryFromHex(hex, bytes)) << hex;
+    return bytes;
+}
+
+}  // namespace host::crypto::test

@@ -259,7 +259,6 @@ bool DamageTextGlyphAtlas::Deserialize(std::string_view text,
     json j = json::parse(text, nullptr, false);
     Reader r{error};
     if (j.is_discarded() || !j.is_object()) return r.Fail("not a JSON object");
-    DamageTextGlyphAtlas fresh;
     std::vector<DamageTextGlyph> glyphs;
     if (auto it = j.find("_glyphs"); it != j.end() && it->is_array()) {
         for (const auto& g : *it) {

@@ -2,10 +2,9 @@
 
 #include <epoxy/gl.h>
 
-#include <fstream>
 #include <map>
-#include <sstream>
 
+#include "host/app/PackagedFiles.h"
 #include "host/app/ShaderGlobals.h"
 #include "host/graphics/GraphicsDevice.h"
 #include "host/log/Log.h"
@@ -29,12 +28,10 @@ std::map<std::string, std::string, std::less<>>& BuiltIn() {
     return sources;
 }
 
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+// The source of `<folder>/<key>.glsl`, empty when there is none.
+std::string ReadSource(const Library& lib, std::string_view key) {
+    if (lib.folder.empty()) return {};
+    return PackagedFiles(lib.folder).Read(std::string(key) + ".glsl").value_or(std::string());
 }
 
 RenderState ParseState(std::string_view source) {
@@ -166,10 +163,7 @@ std::unique_ptr<Shader> Shader::Compile(std::string name, std::string_view sourc
 Shader* Shader::Find(std::string_view name) {
     Library& lib = TheLibrary();
     if (auto it = lib.compiled.find(name); it != lib.compiled.end()) return it->second.get();
-    if (!lib.folder.empty()) {
-        std::string source = ReadFile(lib.folder / (std::string(name) + ".glsl"));
-        if (!source.empty()) return CompileAndKeep(lib, name, source);
-    }
+    if (std::string source = ReadSource(lib, name); !source.empty()) return CompileAndKeep(lib, name, source);
     if (auto it = BuiltIn().find(name); it != BuiltIn().end()) return CompileAndKeep(lib, name, it->second);
     return nullptr;
 }
@@ -178,8 +172,7 @@ Shader* Shader::LoadResource(std::string_view name) {
     Library& lib = TheLibrary();
     std::string key = "Resources/" + std::string(name);
     if (auto it = lib.compiled.find(key); it != lib.compiled.end()) return it->second.get();
-    if (lib.folder.empty()) return nullptr;
-    std::string source = ReadFile(lib.folder / (key + ".glsl"));
+    std::string source = ReadSource(lib, key);
     return source.empty() ? nullptr : CompileAndKeep(lib, key, source);
 }
 

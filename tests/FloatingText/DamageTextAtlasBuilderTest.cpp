@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "FloatingText/DamageTextAtlasBuilder.h"
 #include "FloatingText/FloatingTextDemo.h"
+#include "host/app/PackagedFiles.h"
 #include "host/graphics/GraphicsDevice.h"
 #include "support/EngineFixture.h"
 
@@ -24,13 +23,6 @@ DamageTextAtlasBuilder::Input LatinInput() {
     return input;
 }
 
-std::string Slurp(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 TEST(DamageTextAtlasBuilderTest, BuildsAValidAtlasTheSameWayTwice) {
     if (!std::filesystem::exists(kFont)) GTEST_SKIP() << "fonts-dejavu-core is not installed";
     EXPECT_EQ(DamageTextAtlasBuilder::CollectCharacters({u"MISS", u"BLOCK ED"}), u"MISBLOCKED");
@@ -40,8 +32,11 @@ TEST(DamageTextAtlasBuilderTest, BuildsAValidAtlasTheSameWayTwice) {
     host::test::TempDir a, b;
     ASSERT_TRUE(DamageTextAtlasBuilder::Write(*built, a.path(), "en"));
     ASSERT_TRUE(DamageTextAtlasBuilder::Write(*DamageTextAtlasBuilder::Build(LatinInput(), &error), b.path(), "en"));
-    for (const char* file : {"en.atlas.json", "en_shared.png", "en_language.png"})
-        EXPECT_EQ(Slurp(a.path() / file), Slurp(b.path() / file)) << file;
+    for (const char* file : {"en.atlas.json", "en_shared.png", "en_language.png"}) {
+        auto first = host::PackagedFiles(a.path()).Read(file);
+        ASSERT_TRUE(first) << file;
+        EXPECT_EQ(first, host::PackagedFiles(b.path()).Read(file)) << file;
+    }
 
     auto loaded = DamageTextGlyphAtlasFile::Load(a.path() / "en.atlas.json", &error);
     ASSERT_TRUE(loaded) << error;

@@ -1,10 +1,8 @@
 // resident-atlas: builds a language's glyph atlas asset (schema version 5)
 // and its shared and language SDF textures from fonts, a word list and sprites.
-#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 

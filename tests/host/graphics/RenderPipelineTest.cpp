@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -23,22 +24,24 @@
 namespace host {
 namespace {
 
-// Solid colour from a uniform; alpha blended so it lands with transparent geometry.
-constexpr const char* kFlatSource = R"(
-#pragma blend alpha
-#pragma zwrite off
+// A mesh placed by its object matrix, coloured by `fragment` (the FRAGMENT
+// stage's declarations and main); `header` carries pragmas and extra uniforms.
+std::string ObjectShader(std::string_view header, std::string_view fragment) {
+    constexpr std::string_view kVertex = R"(
 uniform mat4 host_MatrixVP;
 uniform mat4 host_ObjectToWorld;
-uniform vec4 _Color;
 #ifdef VERTEX
 layout(location = 0) in vec3 position;
 void main() { gl_Position = host_MatrixVP * host_ObjectToWorld * vec4(position, 1.0); }
 #endif
 #ifdef FRAGMENT
-out vec4 colour;
-void main() { colour = _Color; }
-#endif
 )";
+    return std::string(header) + std::string(kVertex) + std::string(fragment) + "\n#endif\n";
+}
+
+// Solid colour from a uniform; alpha blended so it lands with transparent geometry.
+const std::string kFlatSource = ObjectShader("#pragma blend alpha\n#pragma zwrite off\nuniform vec4 _Color;\n",
+                                             "out vec4 colour;\nvoid main() { colour = _Color; }");
 
 // Quads built from the vertex index; each quad's centre and colour come from a storage buffer.
 constexpr const char* kProceduralSource = R"(
@@ -233,20 +236,9 @@ TEST_F(GraphicsTest, PassesRunAtTheirEventsBetweenBeginAndEndOfTheirCamera) {
 }
 
 // Colour from a global tint and level, unless the material sets its own.
-constexpr const char* kGlobalTintSource = R"(
-uniform mat4 host_MatrixVP;
-uniform mat4 host_ObjectToWorld;
-uniform vec4 _GlobalTint;
-uniform float _GlobalLevel;
-#ifdef VERTEX
-layout(location = 0) in vec3 position;
-void main() { gl_Position = host_MatrixVP * host_ObjectToWorld * vec4(position, 1.0); }
-#endif
-#ifdef FRAGMENT
-out vec4 colour;
-void main() { colour = vec4(_GlobalTint.rgb * _GlobalLevel, 1.0); }
-#endif
-)";
+const std::string kGlobalTintSource =
+    ObjectShader("uniform vec4 _GlobalTint;\nuniform float _GlobalLevel;\n",
+                 "out vec4 colour;\nvoid main() { colour = vec4(_GlobalTint.rgb * _GlobalLevel, 1.0); }");
 
 TEST_F(GraphicsTest, ShaderGlobalsReachTheUniformsOfTheirName) {
     ShaderGlobals::Clear();

@@ -1,13 +1,11 @@
 #include "login/DebugLoginHistoryHelper.h"
 
-#include <fstream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
 
 #include "host/Errors.h"
 #include "host/app/Application.h"
 #include "host/log/Log.h"
+#include "host/prefs/AtomicFile.h"
 #include "host/text/DateTimeText.h"
 #include "host/text/Format.h"
 #include "startup/JsonFields.h"
@@ -71,11 +69,10 @@ std::vector<LoginHistoryRecord> DebugLoginHistoryHelper::LoadRecords() {
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) return {};
     try {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) throw host::IoError("cannot open " + path.string());
-        std::ostringstream text;
-        text << in.rdbuf();
-        auto json = nlohmann::json::parse(text.str());
+        std::string error;
+        auto text = host::AtomicFile::Read(path, error);
+        if (!text) throw host::IoError(error.empty() ? "cannot open " + path.string() : error);
+        auto json = nlohmann::json::parse(*text);
         if (json.is_null()) return {};
         if (!json.is_array()) throw host::InvalidDataError("the history is not a list");
         std::vector<LoginHistoryRecord> records;
@@ -104,9 +101,8 @@ void DebugLoginHistoryHelper::SaveRecords(const std::vector<LoginHistoryRecord>&
         std::filesystem::create_directories(path.parent_path());
         nlohmann::ordered_json list = nlohmann::ordered_json::array();
         for (const auto& record : records) list.push_back(WriteRecord(record));
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out << list.dump(2);
-        if (!out) throw host::IoError("cannot write " + path.string());
+        std::string error;
+        if (!host::AtomicFile::Write(path, list.dump(2), error)) throw host::IoError(error);
     } catch (const std::exception& e) {
         host::Log::Error(std::string("[DebugLoginHistory] 保存登录历史失败: ") + e.what());
     }

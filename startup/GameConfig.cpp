@@ -1,35 +1,33 @@
 #include "startup/GameConfig.h"
-#include "host/tasks/WaitUntil.h"
-#include "host/net/WebRequest.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include "core/GameStorage.h"
 #include "host/Errors.h"
 #include "host/app/Application.h"
 #include "host/log/Log.h"
-#include "host/text/Strings.h"
+#include "host/net/WebRequest.h"
+#include "host/prefs/AtomicFile.h"
+#include "host/tasks/WaitUntil.h"
 #include "startup/DeploymentSetting.h"
 #include "startup/GameMgr.h"
 
 namespace {
 
 std::optional<std::string> ReadProjectFile(std::string_view relativePath) {
-    std::ifstream in{std::filesystem::path(relativePath), std::ios::binary};
-    if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    std::string error;
+    auto text = host::AtomicFile::Read(std::filesystem::path(relativePath), error);
+    if (!error.empty()) host::Log::Warning("[GameConfig] " + error);
+    return text;
 }
 
 void WriteProjectFile(std::string_view relativePath, const std::string& text) {
     std::filesystem::path path(relativePath);
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    if (!out) host::Log::Error(std::string("[GameConfig] could not write ").append(relativePath));
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    std::string error;
+    if (!host::AtomicFile::Write(path, text, error))
+        host::Log::Error(std::string("[GameConfig] could not write ").append(relativePath).append(": ").append(error));
 }
 
 bool EditorPrefIsOn(std::string_view key) {

@@ -8,19 +8,8 @@
 
 namespace {
 
-std::string Unescape(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == 'n' || text[i + 1] == 't')) {
-            out.push_back(text[i + 1] == 'n' ? '\n' : '\t');
-            ++i;
-            continue;
-        }
-        out.push_back(text[i]);
-    }
-    return out;
-}
+// Translations carry line breaks and tabs as the two-character escapes.
+std::string Unescape(std::string_view text) { return host::Replace(host::Replace(text, "\\n", "\n"), "\\t", "\t"); }
 
 // The placeholders {0}..{n-1} when the term has all of them, longest first.
 std::string Skeleton(std::string_view term) {

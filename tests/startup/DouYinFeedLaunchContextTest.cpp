@@ -1,33 +1,18 @@
 #include <gtest/gtest.h>
 
 #include "sdk/SdkTestFixture.h"
+#include "sdk/StatisticSDKDouble.h"
 #include "startup/DouYinFeedLaunchContext.h"
 
 namespace {
 
 // Records the phases of "ks_game_star" the statistics manager fans out.
-class PhaseRecorder : public host::Component, public IStatisticSDK {
+class PhaseRecorder : public sdk_test::StatisticSDKDouble {
 public:
     std::vector<std::string> phases;
-    std::optional<std::string> StatisticSDKName() const override { return "Recorder"; }
     void EventTrack(const std::string& key, const SDKEventProperties& info) override {
         if (key == "ks_game_star") phases.push_back(info.at("game_star_phase"));
     }
-    void Initial() override {}
-    void CheckSensitiveWord(const std::string&, WordHandler) override {}
-    void SetOtherInfo(const SDKInfo&) override {}
-    void Login(const SDKInfo&, bool) override {}
-    void Logout() override {}
-    void EnterGame(const SDKInfo&) override {}
-    void ExitGame(const SDKInfo&) override {}
-    void CreateRole(const SDKInfo&) override {}
-    void UploadRoleInfo(const SDKInfo&) override {}
-    void StartLevel(const SDKInfo&) override {}
-    void FinishLevel(const SDKInfo&) override {}
-    void FailLevel(const SDKInfo&) override {}
-    void Pay(const SDKInfo*) override {}
-    void OtherEvent(const std::string&) override {}
-    std::string GetDistinctId() override { return ""; }
 };
 
 class DouYinFeedLaunchContextTest : public sdk_test::SdkFixture {

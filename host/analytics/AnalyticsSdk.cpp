@@ -67,6 +67,7 @@ void AnalyticsSdk::Initialize(std::string appId, std::string serverUrl, Analytic
     options_ = std::move(options);
     if (options_.folder.empty()) options_.folder = DefaultFolder();
     store_ = std::make_unique<AnalyticsEventStore>(options_.folder);
+    storeChanged_ = true;
     if (!sender_) sender_ = std::make_unique<HttpAnalyticsSender>();
     LoadIdentity();
     startedAt_ = now();
@@ -188,6 +189,7 @@ void AnalyticsSdk::Record(const std::string& type, const std::string& eventName,
     }
     event["properties"] = std::move(properties);
     store_->Append(event);
+    storeChanged_ = true;
     if (logEnabled_) Log::Info(std::string(kTag) + type + (eventName.empty() ? "" : " " + eventName));
 }
 
@@ -211,7 +213,16 @@ void AnalyticsSdk::WatchScenes() {
 
 void AnalyticsSdk::TrySend() {
     if (inFlight_ || !sender_ || url_.empty() || now() < nextAttempt_) return;
+    if (!storeChanged_) {
+        if (lastReadEmpty_) {
+            flushRequested_ = false;
+            return;
+        }
+        if (!flushRequested_ && now() - lastSend_ < options_.flushInterval) return;
+    }
+    storeChanged_ = false;
     auto batch = store_->NextUnsent(options_.batchSize);
+    lastReadEmpty_ = batch.empty();
     if (batch.empty()) {
         // Only unreadable lines were waiting: step over them for good.
         if (batch.endOffset != store_->sentOffset()) store_->MarkSent(batch.endOffset);
@@ -238,6 +249,7 @@ void AnalyticsSdk::TrySend() {
 
 void AnalyticsSdk::OnSent(bool accepted, std::uint64_t endOffset) {
     inFlight_ = false;
+    storeChanged_ = true;
     if (accepted) {
         store_->MarkSent(endOffset);
         retryDelay_ = options_.retryDelay;

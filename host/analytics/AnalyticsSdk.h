@@ -126,6 +126,10 @@ private:
 
     bool inFlight_ = false;
     bool flushRequested_ = false;
+    // What the store would hand out may differ from the last read; reading it
+    // is file work, so an unchanged store is not read again every frame.
+    bool storeChanged_ = true;
+    bool lastReadEmpty_ = false;
     double lastSend_ = -1e300;
     double nextAttempt_ = 0;
     double retryDelay_ = 0;

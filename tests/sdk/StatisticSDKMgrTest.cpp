@@ -4,13 +4,14 @@
 #include "sdk/PlatformServices.h"
 #include "host/text/Strings.h"
 #include "sdk/SdkTestFixture.h"
+#include "sdk/StatisticSDKDouble.h"
 
 namespace {
 
 using host::LogLevel;
 
 // A statistics adapter that records its calls in a shared journal.
-class Recorder : public host::Component, public IStatisticSDK {
+class Recorder : public sdk_test::StatisticSDKDouble {
 public:
     static inline std::vector<std::string> journal;
     std::string name;
@@ -22,19 +23,7 @@ public:
         journal.push_back(name + ".Pay " + (param && param->contains("orderId") ? param->at("orderId") : "-"));
     }
     std::string GetDistinctId() override { return distinctId; }
-    void CheckSensitiveWord(const std::string&, WordHandler) override {}
-    void SetOtherInfo(const SDKInfo&) override {}
-    void Login(const SDKInfo&, bool) override {}
-    void Logout() override {}
-    void EnterGame(const SDKInfo&) override {}
-    void ExitGame(const SDKInfo&) override {}
-    void CreateRole(const SDKInfo&) override {}
-    void UploadRoleInfo(const SDKInfo&) override {}
-    void StartLevel(const SDKInfo&) override {}
-    void FinishLevel(const SDKInfo&) override {}
-    void FailLevel(const SDKInfo&) override {}
     void EventTrack(const std::string& key, const SDKEventProperties&) override { journal.push_back(name + "." + key); }
-    void OtherEvent(const std::string&) override {}
 };
 
 class StatisticSDKMgrTest : public sdk_test::SdkFixture {

@@ -114,14 +114,6 @@ std::optional<std::string> ResMgrExtension::GetCurrentSpriteName(host::UIImage* 
 }
 
 std::int32_t ResMgrExtension::CleanSpriteDic() {
-    _tempImageList.clear();
-    for (const auto& [key, name] : _curImageDic) _tempImageList.push_back(key);
-    std::int32_t removed = 0;
-    for (const auto& key : _tempImageList) {
-        if (key.image.alive()) continue;
-        _curImageDic.erase(key);
-        ++removed;
-    }
-    _tempImageList.clear();
-    return removed;
+    return static_cast<std::int32_t>(
+        std::erase_if(_curImageDic, [](const auto& entry) { return !entry.first.image.alive(); }));
 }

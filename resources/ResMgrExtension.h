@@ -5,7 +5,6 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "host/object/Object.h"
 
@@ -37,5 +36,4 @@ private:
         bool operator<(const ImageKey& o) const { return image.life() < o.image.life(); }
     };
     static inline std::map<ImageKey, std::string> _curImageDic;
-    static inline std::vector<ImageKey> _tempImageList;
 };

@@ -1,10 +1,11 @@
 // resident-pack: content source tree -> CDN folder + application folder.
-#include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <iostream>
 #include <string>
 #include <string_view>
 
+#include "host/text/NumberParse.h"
 #include "resources/pack/ContentPacker.h"
 
 namespace {
@@ -25,6 +26,9 @@ constexpr std::string_view kUsage = R"(usage: resident-pack --source DIR --cdn D
   --help              this text
 )";
 
+bool ParseNumber(std::string_view text, int& value) { return host::TryParseInt(text, value); }
+bool ParseNumber(std::string_view text, std::int64_t& value) { return host::TryParseInt64(text, value); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -39,27 +43,27 @@ int main(int argc, char** argv) {
             }
             return argv[++i];
         };
-        try {
-            if (arg == "--help" || arg == "-h") {
-                std::cout << kUsage;
-                return 0;
-            } else if (arg == "--source") options.source = value();
-            else if (arg == "--cdn") options.cdn = value();
-            else if (arg == "--app") options.app = value();
-            else if (arg == "--version") options.version = value();
-            else if (arg == "--timestamp") options.timestamp = std::stoll(value());
-            else if (arg == "--manifest") options.manifestName = value();
-            else if (arg == "--version-file") options.versionFileName = value();
-            else if (arg == "--extensionless") options.extensionless = true;
-            else if (arg == "--main-logic") options.mainLogic = value();
-            else if (arg == "--parts") options.mainLogicParts = std::stoi(value());
-            else if (arg == "--signing-key") options.signingKey = value();
-            else {
-                std::cerr << "resident-pack: unknown option " << arg << "\n" << kUsage;
-                return 2;
-            }
-        } catch (const std::logic_error&) {
+        auto number = [&](auto& target) {
+            if (ParseNumber(value(), target)) return;
             std::cerr << "resident-pack: " << arg << " needs a number\n";
+            std::exit(2);
+        };
+        if (arg == "--help" || arg == "-h") {
+            std::cout << kUsage;
+            return 0;
+        } else if (arg == "--source") options.source = value();
+        else if (arg == "--cdn") options.cdn = value();
+        else if (arg == "--app") options.app = value();
+        else if (arg == "--version") options.version = value();
+        else if (arg == "--timestamp") number(options.timestamp);
+        else if (arg == "--manifest") options.manifestName = value();
+        else if (arg == "--version-file") options.versionFileName = value();
+        else if (arg == "--extensionless") options.extensionless = true;
+        else if (arg == "--main-logic") options.mainLogic = value();
+        else if (arg == "--parts") number(options.mainLogicParts);
+        else if (arg == "--signing-key") options.signingKey = value();
+        else {
+            std::cerr << "resident-pack: unknown option " << arg << "\n" << kUsage;
             return 2;
         }
     }

@@ -12,6 +12,8 @@
 #include "bench/support/RatioReporter.h"
 #include "resources/AssetInfoList.h"
 
+namespace resident {
+
 namespace {
 
 constexpr std::size_t kEntries = 100'000;
@@ -80,7 +82,10 @@ BENCHMARK(BM_JsonParse)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace
 
+}  // namespace resident
+
 int main(int argc, char** argv) {
+    using namespace resident;
     return bench::RunWithRatios(argc, argv, [](const bench::RatioReporter& r) {
         r.PrintRatio("asset list decode without the index / JSON parse", "BM_AssetListDecode", "BM_JsonParse");
         r.PrintRatio("asset list decode / JSON parse", "BM_AssetListDecodeAndIndex", "BM_JsonParse");

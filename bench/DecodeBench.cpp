@@ -15,6 +15,8 @@
 #include "host/crypto/Gzip.h"
 #include "host/crypto/GzipInflater.h"
 
+namespace resident {
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -92,7 +94,10 @@ BENCHMARK(BM_ZlibStreamingInflate)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace
 
+}  // namespace resident
+
 int main(int argc, char** argv) {
+    using namespace resident;
     return bench::RunWithRatios(argc, argv, [](const bench::RatioReporter& r) {
         r.PrintRatio("Decode / zlib streaming inflate time ratio", "BM_Decode", "BM_ZlibStreamingInflate", "%.3f");
     });

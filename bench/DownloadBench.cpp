@@ -28,6 +28,8 @@
 
 extern char** environ;
 
+namespace resident {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -187,7 +189,10 @@ BENCHMARK(BM_CurlParallel)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterat
 
 }  // namespace
 
+}  // namespace resident
+
 int main(int argc, char** argv) {
+    using namespace resident;
     return bench::RunWithRatios(argc, argv, [](const bench::RatioReporter& r) {
         r.PrintRatio("GetAsync / curl --parallel wall-time ratio", "BM_GetAsync", "BM_CurlParallel", "%.3f");
     });

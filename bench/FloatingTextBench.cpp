@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "FloatingText/DamageTextGlyphAtlas.h"
-#include "FloatingText/FloatingTextManager.h"
-#include "FloatingText/FloatingTextRendererFeature.h"
+#include "floatingtext/DamageTextGlyphAtlas.h"
+#include "floatingtext/FloatingTextManager.h"
+#include "floatingtext/FloatingTextRendererFeature.h"
 #include "host/graphics/Camera.h"
 #include "host/graphics/GraphicsDevice.h"
 #include "host/graphics/Material.h"
@@ -28,22 +28,10 @@
 #include "host/log/Log.h"
 #include "host/scene/Engine.h"
 #include "host/scene/SceneObject.h"
+#include "support/alloc/AllocationCounter.h"
 
-namespace {
-std::atomic<long> gAllocations{0};
-}  // namespace
+namespace resident {
 
-// Counting replacements of the global allocation functions; GCC cannot see
-// that the matching delete frees what this new malloc'ed.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 using namespace Game::FloatingText;
@@ -154,9 +142,9 @@ void FrameCounters(benchmark::State& state, FloatingTextBackendPreference prefer
     for (int i = 0; i < 5; ++i) scene.RunFrame();
     long allocations = 0;
     for (auto _ : state) {
-        long before = gAllocations.load();
+        long before = host::test::HeapAllocations();
         scene.RunFrame();
-        allocations += gAllocations.load() - before;
+        allocations += host::test::HeapAllocations() - before;
     }
     state.counters["heap_allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
     state.counters["draw_calls"] = scene.manager->Renderer()->DrawCallCount();
@@ -169,7 +157,10 @@ BENCHMARK(BM_EngineFrameInstanced)->Iterations(20)->Unit(benchmark::kMillisecond
 
 }  // namespace
 
+}  // namespace resident
+
 int main(int argc, char** argv) {
+    using namespace resident;
     return bench::RunWithRatios(argc, argv, [](const bench::RatioReporter& r) {
         const auto* structured = r.Find("BM_EngineFrameStructured");
         const auto* instanced = r.Find("BM_EngineFrameInstanced");

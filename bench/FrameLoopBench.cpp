@@ -13,6 +13,8 @@
 #include "host/scene/Engine.h"
 #include "host/scene/SceneObject.h"
 
+namespace resident {
+
 namespace {
 
 constexpr int kComponents = 10000;
@@ -66,7 +68,10 @@ BENCHMARK(BM_PlainVirtualLoop)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
+}  // namespace resident
+
 int main(int argc, char** argv) {
+    using namespace resident;
     return bench::RunWithRatios(argc, argv, [](const bench::RatioReporter& r) {
         r.PrintRatio("frame loop (10000 components) / plain virtual loop", "BM_EngineFrame", "BM_PlainVirtualLoop");
     });

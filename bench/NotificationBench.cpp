@@ -18,21 +18,10 @@
 #include "host/log/Log.h"
 #include "host/scene/Engine.h"
 #include "host/scene/SceneObject.h"
+#include "support/alloc/AllocationCounter.h"
 
-namespace {
-std::atomic<long> gAllocations{0};
-}  // namespace
+namespace resident {
 
-void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-// Freed through a pointer the optimiser cannot see through, so that it does not
-// pair the replaced new with free and warn about a mismatch.
-static void (*volatile gFree)(void*) = std::free;
-void operator delete(void* p) noexcept { gFree(p); }
-void operator delete(void* p, std::size_t) noexcept { gFree(p); }
 
 namespace {
 
@@ -56,9 +45,9 @@ void BM_Post(benchmark::State& state) {
     int observers = static_cast<int>(state.range(0));
     for (int i = 0; i < observers; ++i) world.nc->Add(host::Owner::Plain(&world.owner), kKey, [] { gSink += 1; });
     world.nc->Post(kKey);  // sorts the key
-    long before = gAllocations.load();
+    long before = host::test::HeapAllocations();
     for (auto _ : state) world.nc->Post(kKey);
-    gAllocationsPerPost[observers] = (gAllocations.load() - before) / static_cast<long>(state.iterations());
+    gAllocationsPerPost[observers] = (host::test::HeapAllocations() - before) / static_cast<long>(state.iterations());
     benchmark::DoNotOptimize(gSink);
     state.SetItemsProcessed(state.iterations() * observers);
 }
@@ -77,7 +66,10 @@ BENCHMARK(BM_PlainCallbacks)->Arg(1)->Arg(8)->Arg(64);
 
 }  // namespace
 
+}  // namespace resident
+
 int main(int argc, char** argv) {
+    using namespace resident;
     return bench::RunWithRatios(argc, argv, [](const bench::RatioReporter& r) {
         for (int n : {1, 8, 64}) {
             const std::string label = "Post to " + std::to_string(n) + " observers / plain callback loop";

@@ -20,6 +20,8 @@
 #include "host/tasks/Task.h"
 #include "host/time/Clock.h"
 
+namespace resident {
+
 namespace {
 
 constexpr int kCoroutines = 1000;
@@ -101,7 +103,10 @@ BENCHMARK(BareResumeInPlainLoop);
 
 }  // namespace
 
+}  // namespace resident
+
 int main(int argc, char** argv) {
+    using namespace resident;
     host::Log::SetConsoleEnabled(false);
     return bench::RunWithRatios(argc, argv, [](const bench::RatioReporter& r) {
         r.PrintRatio("task resume / bare resume", "TaskResumeViaFrameLoop", "BareResumeInPlainLoop");

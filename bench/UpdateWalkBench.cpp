@@ -14,6 +14,8 @@
 #include "host/scene/Engine.h"
 #include "host/scene/SceneObject.h"
 
+namespace resident {
+
 namespace {
 
 constexpr int kEntries = 10000;
@@ -52,7 +54,10 @@ BENCHMARK(BM_PlainLoop)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
+}  // namespace resident
+
 int main(int argc, char** argv) {
+    using namespace resident;
     return bench::RunWithRatios(argc, argv, [](const bench::RatioReporter& r) {
         r.PrintRatio("update walk (10000 entries) / plain callback loop", "BM_UpdateWalk", "BM_PlainLoop");
     });

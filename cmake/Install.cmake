@@ -4,10 +4,7 @@ install(TARGETS resident EXPORT residentTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-foreach(module IN LISTS RESIDENT_MODULES)
-  install(DIRECTORY ${module}/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/resident/${module}
-          FILES_MATCHING PATTERN "*.h")
-endforeach()
+# The public headers are installed by each layer (cmake/Layers.cmake).
 install(EXPORT residentTargets NAMESPACE resident::
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/resident)
 configure_package_config_file(cmake/residentConfig.cmake.in

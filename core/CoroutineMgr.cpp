@@ -6,6 +6,8 @@
 #include "host/routines/RoutineRunner.h"
 #include "host/text/Format.h"
 
+namespace resident {
+
 host::RoutineHandle CoroutineMgr::Run(host::Object* go, host::Routine coroutine) {
     auto runner = std::make_shared<Runner>();
     runner->routine = std::move(coroutine);
@@ -62,3 +64,5 @@ void CoroutineMgr::Stop(const host::RoutineHandle& coroutine) {
     auto it = CoroutineDictionary.find(coroutine.get());
     if (it != CoroutineDictionary.end()) Finished(it->second);
 }
+
+}  // namespace resident

@@ -12,6 +12,8 @@
 #include "host/routines/RoutineHandle.h"
 #include "host/scene/Component.h"
 
+namespace resident {
+
 // Runs routines for callers that have no component of their own. A routine
 // started by Run is wrapped so that it stops before its next step once the
 // object it was bound to has been destroyed; the wrapper's first step only
@@ -49,3 +51,5 @@ private:
     static host::Routine WaitInternal(std::function<bool()> checkB, std::function<void()> doAction);
     void Finished(std::int32_t id);
 };
+
+}  // namespace resident

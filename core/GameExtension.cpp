@@ -10,6 +10,8 @@
 #include "host/tween/Tween.h"
 #include "host/ui/UIImage.h"
 
+namespace resident {
+
 namespace {
 
 const std::regex& matchInt() {
@@ -133,3 +135,5 @@ host::Component* GameExtension::GetOrAddComponent(host::SceneObject* go, std::st
     if (!created) return nullptr;
     return go->Attach(std::move(created));
 }
+
+}  // namespace resident

@@ -15,6 +15,8 @@
 #include "host/scene/SceneObject.h"
 #include "host/scene/Transform.h"
 
+namespace resident {
+
 namespace host {
 class UIImage;
 }
@@ -239,3 +241,5 @@ private:
     static host::Vec3 RectCenter(host::Transform& transform);
     static std::size_t RandomIndex(std::size_t count);
 };
+
+}  // namespace resident

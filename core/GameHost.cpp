@@ -2,4 +2,8 @@
 
 #include "host/app/Application.h"
 
+namespace resident {
+
 void GameHost::SetTargetFrameRate(int targetFrameRate) { host::Application::setTargetFrameRate(targetFrameRate); }
+
+}  // namespace resident

@@ -1,3 +1,5 @@
+namespace resident {
+
 #pragma once
 
 // Process-wide switches of the host the game runs in.
@@ -5,3 +7,5 @@ class GameHost {
 public:
     static void SetTargetFrameRate(int targetFrameRate);
 };
+
+}  // namespace resident

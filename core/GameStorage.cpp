@@ -2,6 +2,8 @@
 
 #include "host/prefs/Preferences.h"
 
+namespace resident {
+
 void GameStorage::SetInt(std::string_view key, std::int32_t value) { host::Preferences::SetInt(key, value); }
 
 std::int32_t GameStorage::GetInt(std::string_view key, std::int32_t defaultValue) {
@@ -30,3 +32,5 @@ void GameStorage::DeleteAll() { host::Preferences::DeleteAll(); }
 
 // A failed write is already logged by the store; callers have nothing to add.
 void GameStorage::Save() { host::Preferences::Save(); }
+
+}  // namespace resident

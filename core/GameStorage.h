@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace resident {
+
 // The player's persistent key-value preferences, as the resident layer and
 // the main logic keep them. Getters answer the default for a missing key.
 class GameStorage {
@@ -20,3 +22,5 @@ public:
     // Writes pending changes to persistent storage.
     static void Save();
 };
+
+}  // namespace resident

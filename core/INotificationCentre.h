@@ -8,11 +8,13 @@
 #include "core/Notify.h"
 #include "host/object/Object.h"
 
+namespace resident {
+
 namespace host {
 class SceneObject;
 }
 
-// The resident event bus as everybody reaches it (GameMgr::NC). Delivery is
+// The resident event bus as everybody reaches it (GameRegistry::NC). Delivery is
 // synchronous, inside Post, in priority order.
 class INotificationCentre {
 public:
@@ -34,3 +36,5 @@ public:
     virtual void Post(std::string_view key, std::shared_ptr<NotifyTable> table) = 0;
     virtual bool HasObservers(std::string_view key) const = 0;
 };
+
+}  // namespace resident

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "core/DeviceInfo.h"
 #include "core/MossLog.h"
 #include "core/Stopwatch.h"
 #include "host/log/Log.h"
@@ -9,9 +10,11 @@
 #include "host/text/DateTimeText.h"
 #include "host/text/Format.h"
 #include "host/text/Guid.h"
-#include "startup/DeploymentSetting.h"
-#include "startup/GameConfig.h"
-#include "startup/GameMgr.h"
+#include "registry/DeploymentSetting.h"
+#include "registry/GameConfig.h"
+#include "registry/GameRegistry.h"
+
+namespace resident {
 
 namespace {
 
@@ -27,7 +30,7 @@ std::optional<Stopwatches>& Watches() {
 }
 
 const std::string& SessionId() {
-    auto [it, inserted] = GameMgr::SaveDate.try_emplace("gameSessionId");
+    auto [it, inserted] = GameRegistry::SaveDate->try_emplace("gameSessionId");
     if (inserted) it->second = host::Guid::NewGuid().ToString();
     return it->second;
 }
@@ -42,7 +45,7 @@ void LogMgr::Start() {
     Record(this, "LogMgr Initial");
 }
 
-void LogMgr::LogTimeToLocalServer(std::optional<std::string_view> state) { Record(GameMgr::LogMgr.get(), state); }
+void LogMgr::LogTimeToLocalServer(std::optional<std::string_view> state) { Record(GameRegistry::LogMgr.get(), state); }
 
 void LogMgr::Record(const LogMgr* reporter, std::optional<std::string_view> state) {
     auto& watches = Watches();
@@ -60,7 +63,7 @@ void LogMgr::Record(const LogMgr* reporter, std::optional<std::string_view> stat
 void LogMgr::PostRecord(std::string_view state, std::int64_t milliseconds, double totalSeconds) const {
     MossLog record;
     record.Server = "[Native]";
-    record.RoleId = DeviceIdSource ? DeviceIdSource() : std::string();
+    record.RoleId = DeviceInfo::DeviceId();
     record.GainItemType = SessionId();
     record.Command = std::string(state);
     record.Time = MossLog::FormatTime(host::NowIso8601Local());
@@ -75,3 +78,5 @@ void LogMgr::PostRecord(std::string_view state, std::int64_t milliseconds, doubl
 }
 
 void LogMgr::ResetStopwatches() { Watches().reset(); }
+
+}  // namespace resident

@@ -7,6 +7,8 @@
 
 #include "host/scene/Component.h"
 
+namespace resident {
+
 // Start-up timing: one log line per named milestone with the time since the
 // previous one and since the first, and, on the development web channel only,
 // the same as a JSON record posted to the local-network log server.
@@ -22,9 +24,6 @@ public:
     // Base address of the log server (http, port 5000); a deployment setting.
     std::string MossLogServer;
 
-    // The device identifier the records carry; given by the device-info service.
-    static inline std::function<std::string()> DeviceIdSource;
-
     // Records a milestone; a missing name counts as the empty one.
     static void LogTimeToLocalServer(std::optional<std::string_view> state);
     // Forgets both stopwatches, so that the next milestone is the first again
@@ -39,3 +38,5 @@ private:
     static void Record(const LogMgr* reporter, std::optional<std::string_view> state);
     void PostRecord(std::string_view state, std::int64_t milliseconds, double totalSeconds) const;
 };
+
+}  // namespace resident

@@ -4,6 +4,8 @@
 
 #include "host/scene/Component.h"
 
+namespace resident {
+
 // Frame-rate monitor. It holds its window sizes; nothing else reads or writes them.
 class MonitorMgr final : public host::Component {
 public:
@@ -20,3 +22,5 @@ public:
 protected:
     void Start() override;
 };
+
+}  // namespace resident

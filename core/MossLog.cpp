@@ -1,5 +1,7 @@
 #include "core/MossLog.h"
 
+namespace resident {
+
 namespace {
 
 nlohmann::ordered_json Text(const std::optional<std::string>& value) {
@@ -43,3 +45,5 @@ std::string MossLog::FormatTime(const std::string& roundTripLocalTime) {
     std::size_t keep = last == dot ? dot : last + 1;
     return roundTripLocalTime.substr(0, keep) + roundTripLocalTime.substr(offset);
 }
+
+}  // namespace resident

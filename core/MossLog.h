@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+namespace resident {
+
 // One record of the local-network timing log. The JSON form has one member per
 // field, in declaration order, named exactly as the fields.
 struct MossLog {
@@ -35,3 +37,5 @@ struct MossLog {
     // "2026-12-23T05:27:07.12+08:00": up to seven fraction digits, trailing zeros dropped.
     static std::string FormatTime(const std::string& roundTripLocalTime);
 };
+
+}  // namespace resident

@@ -9,6 +9,8 @@
 #include "host/object/Object.h"
 #include "host/scene/SceneObject.h"
 
+namespace resident {
+
 // One registration on the notification centre. The registering caller keeps
 // the returned record and may change it later; the setters return the record
 // so that they chain on the result of an Add.
@@ -63,3 +65,5 @@ public:
 };
 
 using NC_ObserverPtr = std::shared_ptr<NC_Observer>;
+
+}  // namespace resident

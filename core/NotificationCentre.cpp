@@ -6,6 +6,8 @@
 #include "host/log/Log.h"
 #include "host/time/Time.h"
 
+namespace resident {
+
 namespace {
 
 bool ListenerGone(const host::Owner& listener) { return listener.identity() == nullptr || !listener.alive(); }
@@ -217,3 +219,5 @@ void NotificationCentre::Sweep() {
         if (anyMarked) std::erase_if(*list, [](const NC_ObserverPtr& r) { return r->WaitRemove; });
     }
 }
+
+}  // namespace resident

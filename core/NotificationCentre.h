@@ -10,6 +10,8 @@
 #include "core/StringHash.h"
 #include "host/scene/Component.h"
 
+namespace resident {
+
 // The resident event bus. Observers are kept per key; a key's list is sorted
 // by priority and registration order on the first post after it changed, and
 // the sorted list is reused until the next registration or removal. Callbacks
@@ -62,3 +64,5 @@ private:
     std::vector<std::shared_ptr<Notify>> scratch_;
     std::size_t postDepth_ = 0;
 };
+
+}  // namespace resident

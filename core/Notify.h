@@ -10,6 +10,8 @@
 
 #include "host/object/Object.h"
 
+namespace resident {
+
 // One value of a notification payload. Numbers keep the width the poster gave
 // them; readers ask for the type they expect.
 using NotifyValue = std::variant<std::monostate, bool, std::int32_t, std::int64_t, float, double, std::string,
@@ -63,3 +65,5 @@ public:
     std::string Key;
     std::shared_ptr<NotifyTable> data;
 };
+
+}  // namespace resident

@@ -4,6 +4,8 @@
 
 #include "host/time/Time.h"
 
+namespace resident {
+
 Stopwatch Stopwatch::StartNew() {
     Stopwatch watch;
     watch.Restart();
@@ -18,3 +20,5 @@ double Stopwatch::ElapsedSeconds() const { return host::Time::realtimeSinceStart
 std::int64_t Stopwatch::ElapsedMilliseconds() const {
     return static_cast<std::int64_t>(std::floor(ElapsedSeconds() * 1000.0 + 1e-9));
 }
+
+}  // namespace resident

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace resident {
+
 // Measures real time since start-up of the running engine, so that it follows
 // the injected clock (real in the player, manual in tests).
 class Stopwatch {
@@ -14,3 +16,5 @@ public:
 private:
     double start_ = 0;
 };
+
+}  // namespace resident

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <unordered_map>
 
+namespace resident {
+
 // Transparent hashing, so maps keyed by std::string are searched with a
 // string_view and a lookup never builds a temporary string.
 struct StringHash {
@@ -15,3 +17,5 @@ struct StringHash {
 
 template <class T>
 using StringMap = std::unordered_map<std::string, T, StringHash, std::equal_to<>>;
+
+}  // namespace resident

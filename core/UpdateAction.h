@@ -7,6 +7,8 @@
 #include <functional>
 #include <type_traits>
 
+namespace resident {
+
 // A callback that knows which target and function it calls, so that a
 // registration can later be matched by "same target, same function". Built
 // from an object and one of its member functions, or from a plain function.
@@ -53,3 +55,5 @@ private:
     Method method_{};
     std::uint64_t id_ = 0;
 };
+
+}  // namespace resident

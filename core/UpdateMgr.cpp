@@ -7,6 +7,8 @@
 #include "host/text/Format.h"
 #include "host/time/Time.h"
 
+namespace resident {
+
 void UpdateMgr::AddUpdate(host::SceneObject* go, float intervelInSeconds, UpdateAction action, bool autoStart) {
     auto entry = std::make_shared<UpdateInternal>();
     entry->SceneObject = go;
@@ -65,3 +67,5 @@ void UpdateMgr::LateUpdate() {
     if (anyDead) std::erase_if(_updates, [](const Entry& e) { return IsDead(*e); });
     if (host::Application::isEditor()) UpdateCount = static_cast<std::int32_t>(_updates.size());
 }
+
+}  // namespace resident

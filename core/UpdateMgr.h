@@ -9,6 +9,8 @@
 #include "host/scene/Component.h"
 #include "host/scene/SceneObject.h"
 
+namespace resident {
+
 // One interval callback of UpdateMgr.
 struct UpdateInternal {
     // The owner: the entry dies with it and is not called while it is inactive.
@@ -45,3 +47,5 @@ private:
     std::vector<Entry> _removed;
     std::vector<Entry> _added;
 };
+
+}  // namespace resident

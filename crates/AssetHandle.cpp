@@ -4,7 +4,7 @@
 #include "crates/AssetStore.h"
 #include "host/scene/SceneObject.h"
 
-namespace crates {
+namespace resident::crates {
 
 AssetHandle::AssetHandle(std::weak_ptr<AssetStore> store, std::string path)
     : store_(std::move(store)), path_(std::move(path)) {}
@@ -69,4 +69,4 @@ void AssetHandle::Signal() {
     for (auto& waiter : waiters) waiter.TrySetResult();
 }
 
-}  // namespace crates
+}  // namespace resident::crates

@@ -8,6 +8,8 @@
 #include "host/tasks/Task.h"
 #include "host/tasks/TaskCompletionSource.h"
 
+namespace resident {
+
 namespace host {
 class Object;
 class SceneObject;
@@ -79,3 +81,5 @@ private:
 using AssetHandlePtr = std::shared_ptr<AssetHandle>;
 
 }  // namespace crates
+
+}  // namespace resident

@@ -5,7 +5,7 @@
 #include "crates/AssetHandle.h"
 #include "host/scene/SceneObject.h"
 
-namespace crates {
+namespace resident::crates {
 
 AssetHold& AssetHold::On(host::SceneObject& owner) {
     if (auto* hold = owner.GetComponent<AssetHold>()) return *hold;
@@ -30,4 +30,4 @@ void AssetHold::OnDestroy() {
     for (auto& handle : handles) handle->Release();
 }
 
-}  // namespace crates
+}  // namespace resident::crates

@@ -5,7 +5,7 @@
 
 #include "host/scene/Component.h"
 
-namespace crates {
+namespace resident::crates {
 
 class AssetHandle;
 
@@ -28,4 +28,4 @@ private:
     std::vector<std::shared_ptr<AssetHandle>> handles_;
 };
 
-}  // namespace crates
+}  // namespace resident::crates

@@ -11,7 +11,7 @@
 #include "host/graphics/Texture2D.h"
 #include "host/object/ObjectTemplate.h"
 
-namespace crates {
+namespace resident::crates {
 
 namespace {
 
@@ -124,4 +124,4 @@ host::crypto::ByteVector EncodeSpriteAtlas(std::string_view descriptionJson, hos
     return out;
 }
 
-}  // namespace crates
+}  // namespace resident::crates

@@ -8,7 +8,7 @@
 #include "host/crypto/Bytes.h"
 #include "host/object/Object.h"
 
-namespace crates {
+namespace resident::crates {
 
 // What a loader gets besides the bytes: the asset's own path and access to
 // the other assets of the same bundle (a sprite lives in its atlas).
@@ -52,4 +52,4 @@ public:
 // then the PNG texture.
 host::crypto::ByteVector EncodeSpriteAtlas(std::string_view descriptionJson, host::crypto::ByteSpan png);
 
-}  // namespace crates
+}  // namespace resident::crates

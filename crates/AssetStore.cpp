@@ -10,7 +10,7 @@
 #include "host/log/Log.h"
 #include "host/tasks/FrameWaits.h"
 
-namespace crates {
+namespace resident::crates {
 
 namespace {
 
@@ -243,4 +243,4 @@ void AssetStore::UnloadAll() {
     bundles_.clear();
 }
 
-}  // namespace crates
+}  // namespace resident::crates

@@ -15,7 +15,7 @@
 #include "crates/Manifest.h"
 #include "host/tasks/Cancellation.h"
 
-namespace crates {
+namespace resident::crates {
 
 // The loading side of the package: bundles opened from the cache folder, the
 // assets loaded from them and the handles given out. A bundle stays open
@@ -75,4 +75,4 @@ private:
     std::set<std::string, std::less<>> loading_;
 };
 
-}  // namespace crates
+}  // namespace resident::crates

@@ -2,7 +2,7 @@
 
 #include "host/object/Object.h"
 
-namespace crates {
+namespace resident::crates {
 
 // The type a load asks for. The package hands out whatever the bundle holds
 // at the path; callers test the loaded object with Matches().
@@ -18,4 +18,4 @@ struct AssetType {
     }
 };
 
-}  // namespace crates
+}  // namespace resident::crates

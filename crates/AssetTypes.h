@@ -8,7 +8,7 @@
 #include "host/graphics/Texture2D.h"
 #include "host/object/ObjectTemplate.h"
 
-namespace crates {
+namespace resident::crates {
 
 // The types loads ask for.
 struct AssetTypes {
@@ -20,4 +20,4 @@ struct AssetTypes {
     static AssetType Audio() { return AssetType::Of<AudioClip>("audio"); }
 };
 
-}  // namespace crates
+}  // namespace resident::crates

@@ -4,7 +4,7 @@
 
 #include "host/Errors.h"
 
-namespace crates {
+namespace resident::crates {
 
 namespace {
 
@@ -49,4 +49,4 @@ std::int64_t AudioClip::samples() const {
 
 float AudioClip::length() const { return frequency_ > 0 ? static_cast<float>(samples()) / frequency_ : 0.0f; }
 
-}  // namespace crates
+}  // namespace resident::crates

@@ -6,7 +6,7 @@
 #include "host/crypto/Bytes.h"
 #include "host/object/Object.h"
 
-namespace crates {
+namespace resident::crates {
 
 // A sound read from a PCM WAV file: its format and its sample bytes.
 class AudioClip final : public host::Object {
@@ -29,4 +29,4 @@ private:
     host::crypto::ByteVector data_;
 };
 
-}  // namespace crates
+}  // namespace resident::crates

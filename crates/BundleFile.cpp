@@ -7,7 +7,7 @@
 #include "host/Errors.h"
 #include "host/crypto/Hasher.h"
 
-namespace crates {
+namespace resident::crates {
 
 namespace {
 
@@ -133,4 +133,4 @@ std::string BundleFile::HeaderDigest(host::crypto::ByteSpan file) {
     return std::string(reinterpret_cast<const char*>(file.data() + 1), 32);
 }
 
-}  // namespace crates
+}  // namespace resident::crates

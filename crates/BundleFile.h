@@ -6,7 +6,7 @@
 
 #include "host/crypto/Bytes.h"
 
-namespace crates {
+namespace resident::crates {
 
 struct BundleEntry {
     std::string path;
@@ -47,4 +47,4 @@ public:
     static std::string HeaderDigest(host::crypto::ByteSpan file);
 };
 
-}  // namespace crates
+}  // namespace resident::crates

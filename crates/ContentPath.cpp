@@ -4,7 +4,7 @@
 
 #include "host/Errors.h"
 
-namespace crates {
+namespace resident::crates {
 
 namespace {
 
@@ -45,4 +45,4 @@ std::filesystem::path ContentPath::Inside(const std::filesystem::path& folder, s
     return folder / std::filesystem::path(std::u8string(name.begin(), name.end()));
 }
 
-}  // namespace crates
+}  // namespace resident::crates

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string_view>
 
-namespace crates {
+namespace resident::crates {
 
 // Names that come from version files, manifests and bundle tables end up in
 // file paths under the cache folder. Only plain relative names made of
@@ -19,4 +19,4 @@ public:
                                         std::string_view what);
 };
 
-}  // namespace crates
+}  // namespace resident::crates

@@ -20,7 +20,7 @@
 #include "host/tasks/FrameWaits.h"
 #include "host/text/Format.h"
 
-namespace crates {
+namespace resident::crates {
 
 struct Crates::State {
     State() : cancel(std::make_shared<host::CancellationSource>()) {
@@ -405,4 +405,4 @@ std::string Crates::FormatBytes(std::int64_t bytes) {
     return host::Format("{0:##.##} {1}", static_cast<double>(bytes), "B");
 }
 
-}  // namespace crates
+}  // namespace resident::crates

@@ -13,6 +13,8 @@
 #include "crates/Manifest.h"
 #include "crates/VersionFile.h"
 
+namespace resident {
+
 namespace host {
 class SceneObject;
 }
@@ -62,3 +64,5 @@ public:
 };
 
 }  // namespace crates
+
+}  // namespace resident

@@ -4,7 +4,7 @@
 
 #include "host/scene/Component.h"
 
-namespace crates {
+namespace resident::crates {
 
 // Sits on the package's updater and downloader objects; tells the package
 // when one of them is destroyed so running downloads stop.
@@ -18,4 +18,4 @@ protected:
     }
 };
 
-}  // namespace crates
+}  // namespace resident::crates

@@ -10,7 +10,7 @@
 #include "host/tasks/Task.h"
 #include "host/tasks/TaskCompletionSource.h"
 
-namespace crates {
+namespace resident::crates {
 
 enum class EOperationStatus { None = 0, Processing = 1, Succeed = 2, Failed = 3 };
 
@@ -65,4 +65,4 @@ public:
     std::shared_ptr<DownloadOperation> DownloadAsync(Updated updated = {});
 };
 
-}  // namespace crates
+}  // namespace resident::crates

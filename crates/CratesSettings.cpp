@@ -3,7 +3,7 @@
 #include "host/app/Application.h"
 #include "host/log/Log.h"
 
-namespace crates {
+namespace resident::crates {
 
 std::string CratesSettings::UrlOf(std::string_view fileName) {
     if (customURLBuilder) return customURLBuilder(fileName);
@@ -19,4 +19,4 @@ void CratesSettings::Log(std::string_view message) {
     if (logEnabled) host::Log::Info("[Crates] " + std::string(message));
 }
 
-}  // namespace crates
+}  // namespace resident::crates

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace crates {
+namespace resident::crates {
 
 enum class VerifyMode { Size, Hash };
 
@@ -38,4 +38,4 @@ struct CratesSettings {
     static void Log(std::string_view message);
 };
 
-}  // namespace crates
+}  // namespace resident::crates

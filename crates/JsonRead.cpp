@@ -2,7 +2,7 @@
 
 #include "host/Errors.h"
 
-namespace crates::json_read {
+namespace resident::crates::json_read {
 
 namespace {
 
@@ -52,4 +52,4 @@ std::string Md5(const nlohmann::json& object, std::string_view key, std::string_
     return hash;
 }
 
-}  // namespace crates::json_read
+}  // namespace resident::crates::json_read

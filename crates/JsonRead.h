@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+namespace resident {
+
 // Typed member reads for the package's JSON formats; every fault is a
 // host::InvalidDataError that names the document and the member.
 namespace crates::json_read {
@@ -18,3 +20,5 @@ const nlohmann::json& Array(const nlohmann::json& object, std::string_view key, 
 std::string Md5(const nlohmann::json& object, std::string_view key, std::string_view what);
 
 }  // namespace crates::json_read
+
+}  // namespace resident

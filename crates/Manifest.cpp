@@ -8,7 +8,7 @@
 #include "crates/JsonRead.h"
 #include "host/Errors.h"
 
-namespace crates {
+namespace resident::crates {
 
 Manifest Manifest::Parse(std::string_view text) {
     const nlohmann::json json = json_read::Document(text, "manifest");
@@ -76,4 +76,4 @@ const ManifestAsset* Manifest::FindAsset(std::string_view assetPath) const {
     return it == index_.end() ? nullptr : &bundles[it->second.first].assets[it->second.second];
 }
 
-}  // namespace crates
+}  // namespace resident::crates

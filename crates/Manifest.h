@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace crates {
+namespace resident::crates {
 
 struct ManifestAsset {
     std::string path;  // full asset path, e.g. "Assets/zPak/UI/Login.prefab"
@@ -46,4 +46,4 @@ private:
     std::unordered_map<std::string, std::pair<std::size_t, std::size_t>> index_;
 };
 
-}  // namespace crates
+}  // namespace resident::crates

@@ -6,7 +6,7 @@
 #include "host/crypto/Bytes.h"
 #include "host/object/Object.h"
 
-namespace crates {
+namespace resident::crates {
 
 // Raw data and text assets: the bytes as packed; text() views them as UTF-8.
 class TextAsset final : public host::Object {
@@ -19,4 +19,4 @@ private:
     host::crypto::ByteVector bytes_;
 };
 
-}  // namespace crates
+}  // namespace resident::crates

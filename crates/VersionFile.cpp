@@ -8,7 +8,7 @@
 #include "crates/JsonRead.h"
 #include "host/Errors.h"
 
-namespace crates {
+namespace resident::crates {
 
 VersionFile VersionFile::Parse(std::string_view text) {
     const nlohmann::json json = json_read::Document(text, "version file");
@@ -51,4 +51,4 @@ const ManifestRef* VersionFile::Find(std::string_view name) const {
     return nullptr;
 }
 
-}  // namespace crates
+}  // namespace resident::crates

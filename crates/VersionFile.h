@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace crates {
+namespace resident::crates {
 
 // One manifest as the version file lists it: the file holding it and what
 // that file must look like once fetched.
@@ -30,4 +30,4 @@ struct VersionFile {
     const ManifestRef* Find(std::string_view name) const;
 };
 
-}  // namespace crates
+}  // namespace resident::crates

@@ -4,7 +4,7 @@
 #include "host/crypto/Aes.h"
 #include "host/crypto/Base64.h"
 
-namespace Kestrel::Utility::Tools {
+namespace resident::Kestrel::Utility::Tools {
 
 std::vector<std::uint8_t> AESHelper::Encrypt(std::span<const std::uint8_t> toEncryptArray, std::string_view key) {
     return host::crypto::AesEcbEncrypt(toEncryptArray, host::crypto::AsBytes(key));
@@ -26,4 +26,4 @@ std::string AESHelper::Decrypt(std::string_view decryptStr, std::string_view key
     return std::string(plain.begin(), plain.end());
 }
 
-}  // namespace Kestrel::Utility::Tools
+}  // namespace resident::Kestrel::Utility::Tools

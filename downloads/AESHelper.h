@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace Kestrel::Utility::Tools {
+namespace resident::Kestrel::Utility::Tools {
 
 // AES-ECB with PKCS7 padding for the downloaded game logic, which reads and
 // writes data in this format; the resident layer does not call it. The key is
@@ -21,4 +21,4 @@ public:
     static std::string Decrypt(std::string_view decryptStr, std::string_view key);
 };
 
-}  // namespace Kestrel::Utility::Tools
+}  // namespace resident::Kestrel::Utility::Tools

@@ -10,7 +10,7 @@
 #include "host/crypto/Hasher.h"
 #include "host/text/Strings.h"
 
-namespace Game::Downloads {
+namespace resident::Game::Downloads {
 namespace {
 
 namespace fs = std::filesystem;
@@ -91,4 +91,4 @@ bool DownloadObject::Verify(std::string_view path) const {
     return hasher.FinalHex() == Digest;
 }
 
-}  // namespace Game::Downloads
+}  // namespace resident::Game::Downloads

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace Game::Downloads {
+namespace resident::Game::Downloads {
 
 // What a finished download must look like: its place, exact length and
 // digest, and whether it starts with the 41-byte bundle header. The partial
@@ -36,4 +36,4 @@ public:
     static constexpr std::int64_t kHeaderSize = 41;
 };
 
-}  // namespace Game::Downloads
+}  // namespace resident::Game::Downloads

@@ -4,7 +4,7 @@
 
 #include "host/Errors.h"
 
-namespace Game::Downloads {
+namespace resident::Game::Downloads {
 
 void DownloadPersistence::Commit(std::string_view source, std::string_view target) {
     // rename(2) replaces an existing target atomically, and moves otherwise.
@@ -15,4 +15,4 @@ void DownloadPersistence::Commit(std::string_view source, std::string_view targe
 
 host::Task<void> DownloadPersistence::FlushAsync() { return host::Task<void>::Completed(); }
 
-}  // namespace Game::Downloads
+}  // namespace resident::Game::Downloads

@@ -4,7 +4,7 @@
 
 #include "host/tasks/Task.h"
 
-namespace Game::Downloads {
+namespace resident::Game::Downloads {
 
 // How a finished file takes its place, and the point where the download
 // layer waits for its file changes to be durable.
@@ -18,4 +18,4 @@ public:
     static host::Task<void> FlushAsync();
 };
 
-}  // namespace Game::Downloads
+}  // namespace resident::Game::Downloads

@@ -5,7 +5,7 @@
 #include "host/text/Utf16.h"
 #include "host/text/Utf8.h"
 
-namespace Kestrel::Utility::Tools {
+namespace resident::Kestrel::Utility::Tools {
 namespace {
 
 std::vector<std::uint8_t> Inflate(std::span<const std::uint8_t> gzip) {
@@ -65,4 +65,4 @@ std::vector<std::uint8_t> GZipHelper::Decompress(std::string_view data) { return
 
 std::string GZipHelper::Decompress(std::span<const std::uint8_t> data) { return DecodeText(Inflate(data)); }
 
-}  // namespace Kestrel::Utility::Tools
+}  // namespace resident::Kestrel::Utility::Tools

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace Kestrel::Utility::Tools {
+namespace resident::Kestrel::Utility::Tools {
 
 // gzip for the downloaded game logic; the resident layer does not call it.
 class GZipHelper {
@@ -20,4 +20,4 @@ public:
     static std::string Decompress(std::span<const std::uint8_t> data);
 };
 
-}  // namespace Kestrel::Utility::Tools
+}  // namespace resident::Kestrel::Utility::Tools

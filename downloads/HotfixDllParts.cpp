@@ -11,7 +11,7 @@
 #include "host/Errors.h"
 #include "host/text/Format.h"
 
-namespace Kestrel::Utility::Tools {
+namespace resident::Kestrel::Utility::Tools {
 namespace {
 
 using Bytes = HotfixDllParts::Bytes;
@@ -195,4 +195,4 @@ host::Task<void> HotfixDllParts::LoadPart(std::shared_ptr<State> state, PartLoad
     state->_parts[static_cast<std::size_t>(index)] = std::move(part);
 }
 
-}  // namespace Kestrel::Utility::Tools
+}  // namespace resident::Kestrel::Utility::Tools

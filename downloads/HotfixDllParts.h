@@ -11,7 +11,7 @@
 #include "host/tasks/Task.h"
 #include "host/tasks/TaskCompletionSource.h"
 
-namespace Kestrel::Utility::Tools {
+namespace resident::Kestrel::Utility::Tools {
 
 // Loads the two or three parts of the main-logic assembly with bounded
 // concurrency, keeps what arrived across failed attempts, joins and unpacks
@@ -60,4 +60,4 @@ private:
     std::shared_ptr<State> state_;
 };
 
-}  // namespace Kestrel::Utility::Tools
+}  // namespace resident::Kestrel::Utility::Tools

@@ -3,7 +3,7 @@
 #include "host/crypto/Hasher.h"
 #include "host/text/Strings.h"
 
-namespace Kestrel::Utility::Tools {
+namespace resident::Kestrel::Utility::Tools {
 
 std::string MD5Helper::CreateMD5Hash_Runtime(std::span<const std::uint8_t> bytes) {
     return host::ToUpperInvariant(host::crypto::Md5Hex(bytes));
@@ -24,4 +24,4 @@ std::string MD5Helper::HashToString(std::span<const std::uint8_t> bytes) {
     return text;
 }
 
-}  // namespace Kestrel::Utility::Tools
+}  // namespace resident::Kestrel::Utility::Tools

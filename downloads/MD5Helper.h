@@ -4,7 +4,7 @@
 #include <span>
 #include <string>
 
-namespace Kestrel::Utility::Tools {
+namespace resident::Kestrel::Utility::Tools {
 
 // MD5 texts for the downloaded game logic; the resident layer does not call it.
 class MD5Helper {
@@ -19,4 +19,4 @@ public:
     static std::string HashToString(std::span<const std::uint8_t> bytes);
 };
 
-}  // namespace Kestrel::Utility::Tools
+}  // namespace resident::Kestrel::Utility::Tools

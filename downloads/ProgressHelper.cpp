@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-namespace Game {
+namespace resident::Game {
 namespace {
 
 // Truncation toward zero as the x86 conversion does it: NaN, infinities and
@@ -31,4 +31,4 @@ void ProgressHelper::Remap(float currentProgress, std::int32_t current, std::int
     targetDelegate(mapped, currentProgress, targetTotal);
 }
 
-}  // namespace Game
+}  // namespace resident::Game

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <functional>
 
-namespace Game {
+namespace resident::Game {
 
 using ProgressDelegate = std::function<void(std::int32_t current, float stepProgress, std::int32_t total)>;
 
@@ -15,4 +15,4 @@ public:
                       std::int32_t targetMax, std::int32_t targetTotal, const ProgressDelegate& targetDelegate);
 };
 
-}  // namespace Game
+}  // namespace resident::Game

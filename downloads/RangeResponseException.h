@@ -2,7 +2,7 @@
 
 #include "host/Errors.h"
 
-namespace Game::Downloads {
+namespace resident::Game::Downloads {
 
 // An I/O error whose kind alone tells the download loop that the partial data
 // or the server's range handling cannot be trusted: the partial file is
@@ -12,4 +12,4 @@ public:
     using host::IoError::IoError;
 };
 
-}  // namespace Game::Downloads
+}  // namespace resident::Game::Downloads

@@ -12,7 +12,7 @@
 #include "host/tasks/FrameWaits.h"
 #include "host/text/Strings.h"
 
-namespace Game::Downloads {
+namespace resident::Game::Downloads {
 
 host::IgnoreCaseSet ResumableDownload::Active;
 
@@ -223,4 +223,4 @@ host::Task<std::string> ResumableDownload::GetAsync(std::string url, DownloadObj
     }
 }
 
-}  // namespace Game::Downloads
+}  // namespace resident::Game::Downloads

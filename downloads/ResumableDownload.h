@@ -11,6 +11,8 @@
 #include "host/tasks/Task.h"
 #include "host/text/IgnoreCase.h"
 
+namespace resident {
+
 namespace host::net {
 class WebRequest;
 }
@@ -68,3 +70,5 @@ public:
 };
 
 }  // namespace Game::Downloads
+
+}  // namespace resident

@@ -15,7 +15,7 @@
 #include "host/text/NumberParse.h"
 #include "host/text/Strings.h"
 
-namespace Game::Downloads {
+namespace resident::Game::Downloads {
 namespace {
 
 namespace fs = std::filesystem;
@@ -180,4 +180,4 @@ void ResumableFile::Dispose() {
     DeleteFile(fullPath_);
 }
 
-}  // namespace Game::Downloads
+}  // namespace resident::Game::Downloads

@@ -6,7 +6,7 @@
 
 #include "downloads/DownloadObject.h"
 
-namespace Game::Downloads {
+namespace resident::Game::Downloads {
 
 // The partial data of one object and the checks that guard it: a response is
 // appended to the partial file only when its range, length and encoding match
@@ -63,4 +63,4 @@ private:
     const std::string fullPath_;
 };
 
-}  // namespace Game::Downloads
+}  // namespace resident::Game::Downloads

@@ -6,7 +6,7 @@
 #include "host/Errors.h"
 #include "host/tasks/WhenAll.h"
 
-namespace Kestrel::Utility::Tools {
+namespace resident::Kestrel::Utility::Tools {
 namespace {
 
 using FirstError = std::shared_ptr<std::exception_ptr>;
@@ -46,4 +46,4 @@ host::Task<void> StartupLoadBatch::Run(std::int32_t count, const StartupLoadQueu
     return RunBatch(count, *queue, std::move(load));
 }
 
-}  // namespace Kestrel::Utility::Tools
+}  // namespace resident::Kestrel::Utility::Tools

@@ -6,7 +6,7 @@
 #include "downloads/StartupLoadQueue.h"
 #include "host/tasks/Task.h"
 
-namespace Kestrel::Utility::Tools {
+namespace resident::Kestrel::Utility::Tools {
 
 // Runs a numbered set of loads through a StartupLoadQueue. Every load runs to
 // its end; only then does the batch fail, with the first error by completion
@@ -21,4 +21,4 @@ public:
     static host::Task<void> Run(std::int32_t count, const StartupLoadQueue* queue, Load load);
 };
 
-}  // namespace Kestrel::Utility::Tools
+}  // namespace resident::Kestrel::Utility::Tools

@@ -4,7 +4,7 @@
 #include "host/tasks/FrameWaits.h"
 #include "host/tasks/WaitUntil.h"
 
-namespace Kestrel::Utility::Tools {
+namespace resident::Kestrel::Utility::Tools {
 
 StartupLoadQueue::StartupLoadQueue(std::int32_t concurrency) : state_(std::make_shared<State>()) {
     if (concurrency <= 0)
@@ -60,4 +60,4 @@ host::Task<void> StartupLoadQueue::RunJob(std::shared_ptr<State> state, Job load
         completion.TrySetResult();
 }
 
-}  // namespace Kestrel::Utility::Tools
+}  // namespace resident::Kestrel::Utility::Tools

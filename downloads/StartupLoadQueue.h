@@ -9,7 +9,7 @@
 #include "host/tasks/Task.h"
 #include "host/tasks/TaskCompletionSource.h"
 
-namespace Kestrel::Utility::Tools {
+namespace resident::Kestrel::Utility::Tools {
 
 // Caps how many start-up loads are in flight: jobs start in arrival order, at
 // most `concurrency` at once, and each job's own task ends with its outcome.
@@ -43,4 +43,4 @@ private:
     std::shared_ptr<State> state_;
 };
 
-}  // namespace Kestrel::Utility::Tools
+}  // namespace resident::Kestrel::Utility::Tools

@@ -8,6 +8,8 @@
 #include "host/Errors.h"
 #include "resources/AssetInfoList.h"
 
+namespace resident {
+
 namespace {
 
 void Check(bool condition) {
@@ -20,7 +22,10 @@ bool Same(const AssetInfo& a, const AssetInfo& b) {
 
 }  // namespace
 
+}  // namespace resident
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace resident;
     std::optional<std::vector<AssetInfo>> entries;
     try {
         entries = AssetInfoList::Decode(host::crypto::ByteSpan(data, size));

@@ -15,6 +15,8 @@
 #include "host/Errors.h"
 #include "host/crypto/Hasher.h"
 
+namespace resident {
+
 namespace {
 
 using Game::Downloads::DownloadObject;
@@ -39,7 +41,10 @@ std::string_view Field(std::string_view& rest) {
 
 }  // namespace
 
+}  // namespace resident
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace resident;
     if (size < 6) return 0;
     // Status, offset, last byte and flags from the first six bytes; the
     // three header values follow, one a line.

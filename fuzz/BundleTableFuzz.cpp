@@ -10,6 +10,8 @@
 #include "crates/ContentPath.h"
 #include "host/Errors.h"
 
+namespace resident {
+
 namespace {
 
 void Check(bool condition) {
@@ -18,7 +20,10 @@ void Check(bool condition) {
 
 }  // namespace
 
+}  // namespace resident
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace resident;
     const host::crypto::ByteSpan file(data, size);
     crates::BundleTable table;
     try {

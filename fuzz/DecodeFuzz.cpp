@@ -12,6 +12,7 @@
 #include "host/crypto/Gzip.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace resident;
     using Kestrel::Utility::Tools::HotfixDllParts;
     if (size < 1) return 0;
     // The first byte picks the part count (1 to 4, to reach the count check)

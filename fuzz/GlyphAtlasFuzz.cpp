@@ -7,9 +7,11 @@
 #include <string>
 #include <string_view>
 
-#include "FloatingText/DamageTextFontLayout.h"
-#include "FloatingText/DamageTextGlyphAtlas.h"
-#include "FloatingText/PreparedDamageText.h"
+#include "floatingtext/DamageTextFontLayout.h"
+#include "floatingtext/DamageTextGlyphAtlas.h"
+#include "floatingtext/PreparedDamageText.h"
+
+namespace resident {
 
 namespace {
 using Game::FloatingText::DamageTextFontLayout;
@@ -23,7 +25,10 @@ void Check(bool condition) {
 }
 }  // namespace
 
+}  // namespace resident
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace resident;
     std::string_view text(reinterpret_cast<const char*>(data), size);
     DamageTextGlyphAtlas atlas;
     std::string error;

@@ -8,6 +8,7 @@
 #include "downloads/ResumableFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace resident;
     using Game::Downloads::ResumableFile;
     std::string_view text(reinterpret_cast<const char*>(data), size);
     std::int64_t start = 0, end = 0, total = 0;

@@ -9,6 +9,8 @@
 #include "crates/VersionFile.h"
 #include "host/Errors.h"
 
+namespace resident {
+
 namespace {
 
 void Check(bool condition) {
@@ -17,7 +19,10 @@ void Check(bool condition) {
 
 }  // namespace
 
+}  // namespace resident
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace resident;
     crates::VersionFile version;
     try {
         version =

@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace resident {
+
 // The small exception hierarchy that awaitables and I/O fail with. Expected
 // failures elsewhere are boolean or empty results, not exceptions.
 namespace host {
@@ -39,3 +41,5 @@ public:
 };
 
 }  // namespace host
+
+}  // namespace resident

@@ -8,7 +8,9 @@
 #include "host/prefs/AtomicFile.h"
 #include "host/text/DateTimeText.h"
 #include "host/text/Format.h"
-#include "startup/JsonFields.h"
+#include "registry/JsonFields.h"
+
+namespace resident {
 
 namespace {
 
@@ -116,3 +118,5 @@ void DebugLoginHistoryHelper::ClearRecords() {
     if (!std::filesystem::remove(path, ec)) return;
     host::Log::Info("[DebugLoginHistory] 已清空登录历史");
 }
+
+}  // namespace resident

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+namespace resident {
+
 enum class LoginKeyType : std::int32_t {
     Account = 0,
     USERID = 1,
@@ -41,3 +43,5 @@ public:
 private:
     static void SaveRecords(const std::vector<LoginHistoryRecord>& records);
 };
+
+}  // namespace resident

@@ -7,7 +7,7 @@
 #include "host/scene/SceneObject.h"
 #include "host/time/Time.h"
 
-namespace player {
+namespace resident::player {
 namespace {
 
 // Turns its object and reports the frame rate once a second, so a run of the
@@ -43,4 +43,4 @@ void RegisterBuiltInScenes(host::SceneManager& scenes) {
     });
 }
 
-}  // namespace player
+}  // namespace resident::player

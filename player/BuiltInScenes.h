@@ -2,9 +2,9 @@
 
 #include "host/scene/SceneManager.h"
 
-namespace player {
+namespace resident::player {
 
 // Registers the scenes that ship inside the player.
 void RegisterBuiltInScenes(host::SceneManager& scenes);
 
-}  // namespace player
+}  // namespace resident::player

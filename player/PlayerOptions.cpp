@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-namespace player {
+namespace resident::player {
 
 const char* PlayerUsage() {
     return "usage: resident-player [options]\n"
@@ -69,4 +69,4 @@ std::optional<PlayerOptions> ParsePlayerOptions(const std::vector<std::string>& 
     return o;
 }
 
-}  // namespace player
+}  // namespace resident::player

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace player {
+namespace resident::player {
 
 struct PlayerOptions {
     std::string scene;        // name or build index; empty = the first built-in scene
@@ -22,4 +22,4 @@ struct PlayerOptions {
 std::optional<PlayerOptions> ParsePlayerOptions(const std::vector<std::string>& args, std::string& error);
 const char* PlayerUsage();
 
-}  // namespace player
+}  // namespace resident::player

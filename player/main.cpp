@@ -8,7 +8,7 @@
 #include <system_error>
 #include <vector>
 
-#include "FloatingText/FloatingTextDemo.h"
+#include "tools/lib/FloatingTextDemo.h"
 #include "host/app/Application.h"
 #include "host/app/RuntimePlatform.h"
 #include "host/log/Log.h"
@@ -16,7 +16,9 @@
 #include "host/scene/Engine.h"
 #include "player/BuiltInScenes.h"
 #include "player/PlayerOptions.h"
-#include "sdk/RegistrationHooks.h"
+#include "registry/RegistrationHooks.h"
+
+namespace resident {
 
 namespace fs = std::filesystem;
 
@@ -55,7 +57,10 @@ bool LoadFirstScene(host::SceneManager& scenes, const std::string& scene) {
 
 }  // namespace
 
+}  // namespace resident
+
 int main(int argc, char** argv) {
+    using namespace resident;
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     auto options = player::ParsePlayerOptions(args, error);

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+namespace resident {
+
 // One entry of the asset list. Strings keep the list's null/empty
 // distinction: a member absent from the file stays null.
 struct AssetInfo {
@@ -13,3 +15,5 @@ struct AssetInfo {
 
     std::string FullPath() const { return Dir.value_or("") + "/" + Name.value_or("") + Ex.value_or(""); }
 };
+
+}  // namespace resident

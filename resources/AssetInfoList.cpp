@@ -4,6 +4,8 @@
 #include "host/text/Utf16.h"
 #include "host/text/Utf8.h"
 
+namespace resident {
+
 namespace {
 
 class Reader {
@@ -151,3 +153,5 @@ AssetInfoList::Index AssetInfoList::ParseAssetInfo(const std::vector<AssetInfo>&
     }
     return index;
 }
+
+}  // namespace resident

@@ -12,6 +12,8 @@
 #include "host/crypto/Bytes.h"
 #include "resources/AssetInfo.h"
 
+namespace resident {
+
 // The binary asset list "Assets/zPak/Main/AssetInfosBin.bytes" (little-endian):
 //   list:   int32 count (-1: no list), then the entries
 //   entry:  uint8 member count (0..4 members in the order Name, Ex, Dir,
@@ -39,3 +41,5 @@ public:
     // already present throws host::InvalidDataError.
     static Index ParseAssetInfo(const std::vector<AssetInfo>& entries);
 };
+
+}  // namespace resident

@@ -5,6 +5,8 @@
 
 #include "host/scene/Component.h"
 
+namespace resident {
+
 // Exposes the fonts the content lists on it.
 class FontMgr final : public host::Component {
 public:
@@ -16,3 +18,5 @@ public:
 protected:
     void Awake() override { Instance = this; }
 };
+
+}  // namespace resident

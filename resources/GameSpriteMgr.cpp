@@ -8,7 +8,9 @@
 #include "host/scene/SceneObject.h"
 #include "host/tasks/WaitUntil.h"
 #include "resources/ResMgr.h"
-#include "startup/GameMgr.h"
+#include "registry/GameRegistry.h"
+
+namespace resident {
 
 void GameSpriteMgr::Awake() {
     auto& service = host::SpriteAtlasService::Current();
@@ -52,9 +54,9 @@ host::Task<void> GameSpriteMgr::LoadAtlas(std::string name, AtlasAction action) 
     Loading.push_back(name);
 
     host::Ref<GameSpriteMgr> self(this);
-    host::WaitUntil ready([] { return GameMgr::ResMgr && GameMgr::ResMgr->Initialized; }, destroyCancellationToken());
+    host::WaitUntil ready([] { return GameRegistry::ResMgr && GameRegistry::ResMgr->Initialized; }, destroyCancellationToken());
     co_await ready;
-    auto load = GameMgr::ResMgr->LoadAssetAsync(name, crates::AssetTypes::SpriteAtlas());
+    auto load = GameRegistry::ResMgr->LoadAssetAsync(name, crates::AssetTypes::SpriteAtlas());
     auto handle = co_await load;
     if (!self) {
         if (handle) handle->Release();
@@ -92,8 +94,8 @@ host::Task<void> GameSpriteMgr::LoadAtlas(std::string name, AtlasAction action) 
         const std::string spriteName = "empty-通用";
         if (auto* sprite = atlas->GetSprite(spriteName)) {
             host::Log::Warning("加载图集：" + spriteName + " - 设置 Empty 图集");
-            GameMgr::ResMgr->Empty = sprite;
-            GameMgr::ResMgr->EmptyTexture = sprite->texture();
+            GameRegistry::ResMgr->Empty = sprite;
+            GameRegistry::ResMgr->EmptyTexture = sprite->texture();
         }
     }
 }
@@ -111,3 +113,5 @@ void GameSpriteMgr::Unload(const std::string& spriteAtlasName) {
     host::SpriteAtlasService::Current().UnloadAtlas(atlas);
     handle->Unrequire(&sceneObject());
 }
+
+}  // namespace resident

@@ -10,6 +10,8 @@
 #include "host/scene/Component.h"
 #include "host/tasks/Task.h"
 
+namespace resident {
+
 namespace host {
 class SpriteAtlas;
 }
@@ -40,3 +42,5 @@ private:
     host::SpriteAtlasService::Subscription requested_ = 0;
     host::SpriteAtlasService::Subscription registered_ = 0;
 };
+
+}  // namespace resident

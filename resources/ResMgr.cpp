@@ -18,16 +18,18 @@
 #include "host/time/Time.h"
 #include "resources/ResMgrExtension.h"
 #include "resources/StartupViewTiming.h"
-#include "startup/GameConfig.h"
-#include "startup/GameMgr.h"
-#include "startup/LocalLocalizeTool.h"
+#include "registry/GameConfig.h"
+#include "registry/GameRegistry.h"
+#include "registry/LocalLocalizeTool.h"
+
+namespace resident {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 void PostNotify(std::string_view key, std::shared_ptr<NotifyTable> table) {
-    if (GameMgr::NC) GameMgr::NC->Post(key, std::move(table));
+    if (GameRegistry::NC) GameRegistry::NC->Post(key, std::move(table));
 }
 
 std::unique_ptr<host::Texture2D> ReadPackagedPng(const std::string& file) {
@@ -86,11 +88,11 @@ host::Task<bool> ResMgr::Initial() {
 }
 
 void ResMgr::PostListProgress(float progress) {
-    PostNotify(GameMgr::LoadNotify,
-               NotifyTable::Make({{std::string(GameMgr::LoadNotify_Key), std::string(GameMgr::LoadNotify_Key_InitialResMgr)},
-                                  {std::string(GameMgr::LoadNotify_Msg),
+    PostNotify(GameRegistry::LoadNotify,
+               NotifyTable::Make({{std::string(GameRegistry::LoadNotify_Key), std::string(GameRegistry::LoadNotify_Key_InitialResMgr)},
+                                  {std::string(GameRegistry::LoadNotify_Msg),
                                    LocalLocalizeTool::GetLocalTranslate("加载数据列表") + host::Format("{0:P2}", progress)},
-                                  {std::string(GameMgr::LoadNotify_Progress), progress}}));
+                                  {std::string(GameRegistry::LoadNotify_Progress), progress}}));
 }
 
 host::Task<bool> ResMgr::LoadAssetList() {
@@ -98,7 +100,7 @@ host::Task<bool> ResMgr::LoadAssetList() {
     ReleasePrefetch(_viewPrefetch);
     host::Ref<ResMgr> self(this);
     auto handle = crates::Crates::LoadAssetAsync(std::string(AssetListPath), crates::AssetTypes::Text());
-    GameMgr::CatchProgress(handle, [self](float p) {
+    GameRegistry::CatchProgress(handle, [self](float p) {
         if (self) self->PostListProgress(p);
     }).Forget();
     auto loaded = handle->Completion();
@@ -167,7 +169,7 @@ host::Task<ResMgr::AssetHandle> ResMgr::LoadAssetAsync(std::string path, crates:
         co_await poll;
     }
     if (!self) co_return nullptr;
-    if (GameMgr::CheckLogLevel(GameLogLevel::Info)) host::Log::Info("[ResMgr] start Load Asset " + path);
+    if (GameRegistry::CheckLogLevel(GameLogLevel::Info)) host::Log::Info("[ResMgr] start Load Asset " + path);
     const auto started = Clock::now();
     auto it = AssetNameToBundle->find(path);
     if (it == AssetNameToBundle->end()) {
@@ -181,7 +183,7 @@ host::Task<ResMgr::AssetHandle> ResMgr::LoadAssetAsync(std::string path, crates:
         handle->Release();
         co_return nullptr;
     }
-    if (onLoading) GameMgr::CatchProgress(handle, onLoading).Forget();
+    if (onLoading) GameRegistry::CatchProgress(handle, onLoading).Forget();
     auto loaded = handle->Completion();
     co_await loaded;
     const std::string loadedKey = "ResMgr." + path;
@@ -194,7 +196,7 @@ host::Task<ResMgr::AssetHandle> ResMgr::LoadAssetAsync(std::string path, crates:
             co_await latencyWait;
         }
         GameConfig::SimulateBadNetwork_MarkLoaded(loadedKey);
-        if (GameMgr::CheckLogLevel(GameLogLevel::Info)) {
+        if (GameRegistry::CheckLogLevel(GameLogLevel::Info)) {
             const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count();
             host::Log::Info(host::Format("[ResMgr][{0}ms] Load Asset {1}", static_cast<std::int64_t>(ms), path));
         }
@@ -407,3 +409,5 @@ void ResMgr::OnDestroy() {
     ++_viewLoadGeneration;
     ReleasePrefetch(_viewPrefetch);
 }
+
+}  // namespace resident

@@ -19,6 +19,8 @@
 #include "resources/ViewAssetPrefetch.h"
 #include "resources/ViewResourceIdentity.h"
 
+namespace resident {
+
 namespace host {
 class ObjectTemplate;
 class SceneObject;
@@ -96,3 +98,5 @@ private:
     std::string emptyFile_;
     std::string emptyTextureFile_;
 };
+
+}  // namespace resident

@@ -8,14 +8,16 @@
 #include "host/ui/UIImage.h"
 #include "host/ui/RawImage.h"
 #include "resources/ResMgr.h"
-#include "startup/GameMgr.h"
+#include "registry/GameRegistry.h"
+
+namespace resident {
 
 namespace {
 
 bool IsEmptyName(const std::string& name) { return name.empty() || name == "empty"; }
 
 host::Sprite* Placeholder() {
-    auto* manager = GameMgr::ResMgr.get();
+    auto* manager = GameRegistry::ResMgr.get();
     return manager ? manager->Empty.get() : nullptr;
 }
 
@@ -24,13 +26,13 @@ host::Sprite* Placeholder() {
 void Hold(const crates::AssetHandlePtr& handle, host::SceneObject* target, const std::string& spName) {
     handle->Require(target);
     handle->Release();
-    auto* manager = GameMgr::ResMgr.get();
+    auto* manager = GameRegistry::ResMgr.get();
     if (manager && handle->refCount() == 1 && manager->AssetNameToBundleUIAtlas->count(spName))
         handle->Require(&manager->sceneObject());
 }
 
 host::Task<crates::AssetHandlePtr> LoadSprite(const std::string& spName) {
-    auto* manager = GameMgr::ResMgr.get();
+    auto* manager = GameRegistry::ResMgr.get();
     if (!manager) co_return nullptr;
     auto load = manager->LoadAssetAsync(spName, crates::AssetTypes::Sprite());
     auto handle = co_await load;
@@ -102,7 +104,7 @@ void ResMgrExtension::SetEmpty(host::SpriteRenderer* image) {
 }
 
 void ResMgrExtension::SetEmpty(host::RawImage* image) {
-    auto* manager = GameMgr::ResMgr.get();
+    auto* manager = GameRegistry::ResMgr.get();
     if (image) image->setTexture(manager ? manager->EmptyTexture.get() : nullptr);
 }
 
@@ -117,3 +119,5 @@ std::int32_t ResMgrExtension::CleanSpriteDic() {
     return static_cast<std::int32_t>(
         std::erase_if(_curImageDic, [](const auto& entry) { return !entry.first.image.alive(); }));
 }
+
+}  // namespace resident

@@ -8,6 +8,8 @@
 
 #include "host/object/Object.h"
 
+namespace resident {
+
 namespace host {
 class UIImage;
 class RawImage;
@@ -37,3 +39,5 @@ private:
     };
     static inline std::map<ImageKey, std::string> _curImageDic;
 };
+
+}  // namespace resident

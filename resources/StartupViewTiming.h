@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+namespace resident {
+
 // Names of the main views, and timing hooks the game logic may call; the
 // hooks record nothing here.
 class StartupViewTiming {
@@ -13,3 +15,5 @@ public:
     static void CompleteLogin() {}
     static void Log(std::string_view, std::string_view, float, std::string_view) {}
 };
+
+}  // namespace resident

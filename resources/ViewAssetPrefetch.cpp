@@ -3,6 +3,8 @@
 #include "host/Errors.h"
 #include "host/log/Log.h"
 
+namespace resident {
+
 ViewAssetPrefetch::ViewAssetPrefetch(std::string resourceName, std::string fullPath, std::function<bool()> isCurrent)
     : ResourceName(std::move(resourceName)), FullPath(std::move(fullPath)), _isCurrent(std::move(isCurrent)) {
     if (!_isCurrent) throw host::ArgumentError("isCurrent");
@@ -57,3 +59,5 @@ void ViewAssetPrefetch::Dispose() {
     for (const auto& dependency : _dependencies) dependency->Release();
     _dependencies.clear();
 }
+
+}  // namespace resident

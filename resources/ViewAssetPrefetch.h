@@ -7,6 +7,8 @@
 #include "crates/AssetHandle.h"
 #include "host/tasks/Task.h"
 
+namespace resident {
+
 namespace host {
 class SceneObject;
 }
@@ -47,3 +49,5 @@ private:
     std::vector<crates::AssetHandlePtr> _dependencies;
     bool _complete = false;
 };
+
+}  // namespace resident

@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace resident {
+
 // An advertising adapter's result, handed to the game logic's callback.
 struct AdCallBackData {
     std::string AdSDK;
@@ -9,3 +11,5 @@ struct AdCallBackData {
     // The ticket of the advert that was shown.
     std::string Params;
 };
+
+}  // namespace resident

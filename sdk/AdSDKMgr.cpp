@@ -2,6 +2,8 @@
 
 #include "host/log/Log.h"
 
+namespace resident {
+
 std::string AdSDKMgr::SDKName() const { return IAdSDK ? IAdSDK->SDKName() : std::string(); }
 
 void AdSDKMgr::Initial(const SDKInfo& info, AdHandler onAdCallBack) {
@@ -16,3 +18,5 @@ void AdSDKMgr::StartAd(const std::string& type) {
 void AdSDKMgr::CheckAd(const std::string& type, CheckHandler finish) {
     if (IAdSDK) IAdSDK->CheckAd(type, std::move(finish));
 }
+
+}  // namespace resident

@@ -6,15 +6,19 @@
 #include "sdk/IAdSDK.h"
 #include "sdk/SDKRef.h"
 
-// The advertising manager: one advertising adapter; a later one replaces it.
-class AdSDKMgr final : public host::Component, public ::IAdSDK {
-public:
-    SDKRef<::IAdSDK> IAdSDK;
+namespace resident {
 
-    void AddSDK(::IAdSDK* iAdSDK) { IAdSDK = SDKRef<::IAdSDK>(iAdSDK); }
+// The advertising manager: one advertising adapter; a later one replaces it.
+class AdSDKMgr final : public host::Component, public resident::IAdSDK {
+public:
+    SDKRef<resident::IAdSDK> IAdSDK;
+
+    void AddSDK(resident::IAdSDK* iAdSDK) { IAdSDK = SDKRef<resident::IAdSDK>(iAdSDK); }
 
     std::string SDKName() const override;
     void Initial(const SDKInfo& info, AdHandler onAdCallBack) override;
     void StartAd(const std::string& type) override;
     void CheckAd(const std::string& type, CheckHandler finish) override;
 };
+
+}  // namespace resident

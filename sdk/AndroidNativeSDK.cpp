@@ -2,8 +2,10 @@
 
 #include "host/android/AndroidJava.h"
 #include "host/android/JavaClass.h"
-#include "sdk/RegistrationHooks.h"
+#include "registry/RegistrationHooks.h"
 #include "sdk/SDKAdapterTypes.h"
+
+namespace resident {
 
 namespace {
 const RegistrationHooks::Registrar hook("AndroidNativeSDK.Register", &AndroidNativeSDK::Register,
@@ -28,3 +30,5 @@ void AndroidNativeSDK::ShowAndroidToast(const std::string& msg) {
                       toast.CallStatic<JavaObject>("makeText", activity, msg, kToastLengthShort).Call("show");
                   }));
 }
+
+}  // namespace resident

@@ -4,6 +4,8 @@
 
 #include "sdk/WhatTheFuckSDKBase.h"
 
+namespace resident {
+
 // Small Android utilities requested by the game logic: "showToast".
 class AndroidNativeSDK final : public WhatTheFuckSDKBase {
 public:
@@ -15,3 +17,5 @@ public:
 protected:
     void OnNotify(const std::string& eventType, Notify& notify) override;
 };
+
+}  // namespace resident

@@ -5,6 +5,8 @@
 #include "host/scene/Component.h"
 #include "sdk/IPaySDK.h"
 
+namespace resident {
+
 // The payment placeholder of development builds: accepts everything, does nothing.
 class EditorPaySDK final : public host::Component, public IPaySDK {
 public:
@@ -12,3 +14,5 @@ public:
     void Initial(PayHandler) override {}
     void StartPay(const std::string&) override {}
 };
+
+}  // namespace resident

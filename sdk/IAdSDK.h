@@ -6,6 +6,8 @@
 #include "sdk/AdCallBackData.h"
 #include "sdk/SDKInfo.h"
 
+namespace resident {
+
 class IAdSDK {
 public:
     using AdHandler = std::function<void(const AdCallBackData&)>;
@@ -18,3 +20,5 @@ public:
     virtual void StartAd(const std::string& type) = 0;
     virtual void CheckAd(const std::string& type, CheckHandler finish) = 0;
 };
+
+}  // namespace resident

@@ -5,6 +5,8 @@
 
 #include "sdk/LoginCallBackData.h"
 
+namespace resident {
+
 class ILoginSDK {
 public:
     using LogOutHandler = std::function<void()>;
@@ -25,3 +27,5 @@ public:
     virtual std::string GetChannelId() = 0;
     virtual void SwitchAccount() = 0;
 };
+
+}  // namespace resident

@@ -5,6 +5,8 @@
 
 #include "sdk/PayCallBackData.h"
 
+namespace resident {
+
 class IPaySDK {
 public:
     using PayHandler = std::function<void(const PayCallBackData&)>;
@@ -15,3 +17,5 @@ public:
     // The order as one text whose layout the adapter defines.
     virtual void StartPay(const std::string& param) = 0;
 };
+
+}  // namespace resident

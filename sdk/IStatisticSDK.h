@@ -6,6 +6,8 @@
 
 #include "sdk/SDKInfo.h"
 
+namespace resident {
+
 class IStatisticSDK {
 public:
     using WordHandler = std::function<void(const std::string&)>;
@@ -31,3 +33,5 @@ public:
     virtual void OtherEvent(const std::string& key) = 0;
     virtual std::string GetDistinctId() = 0;
 };
+
+}  // namespace resident

@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace resident {
+
 // A utility SDK: it takes its requests from the notification centre under its name.
 class IWhatTheFuckSDK {
 public:
@@ -9,3 +11,5 @@ public:
     virtual std::string SDKName() const = 0;
     virtual void Initial() = 0;
 };
+
+}  // namespace resident

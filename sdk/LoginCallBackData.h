@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+namespace resident {
+
 enum class LoginState : std::int32_t { None = 0, Success = 1, Fail = 2 };
 
 // A login adapter's result, handed to the game logic's callback.
@@ -15,3 +17,5 @@ struct LoginCallBackData {
     std::string Account;
     std::string Token;
 };
+
+}  // namespace resident

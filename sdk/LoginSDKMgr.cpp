@@ -5,6 +5,8 @@
 #include "host/log/Log.h"
 #include "host/text/Format.h"
 
+namespace resident {
+
 ILoginSDK* LoginSDKMgr::LoginSDK() const {
     if (_Sdks.empty()) return nullptr;
     if (!CurrentSDKName || CurrentSDKName->empty()) return _Sdks.front().get();
@@ -79,3 +81,5 @@ std::string LoginSDKMgr::GetChannelId() {
 void LoginSDKMgr::SwitchAccount() {
     if (ILoginSDK* sdk = LoginSDK()) sdk->SwitchAccount();
 }
+
+}  // namespace resident

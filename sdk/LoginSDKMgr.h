@@ -8,6 +8,8 @@
 #include "sdk/ILoginSDK.h"
 #include "sdk/SDKRef.h"
 
+namespace resident {
+
 // The login manager: forwards to the chosen login adapter (the first one, or
 // the one named by SetSDKName), and fans logout and exit out to all of them.
 class LoginSDKMgr final : public host::Component, public ILoginSDK {
@@ -32,3 +34,5 @@ public:
     std::string GetChannelId() override;
     void SwitchAccount() override;
 };
+
+}  // namespace resident

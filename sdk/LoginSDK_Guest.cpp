@@ -4,6 +4,8 @@
 #include "host/text/Guid.h"
 #include "sdk/SDKAdapterTypes.h"
 
+namespace resident {
+
 namespace {
 const bool declared = (SDKAdapterTypes::Declare<LoginSDK_Guest>("LoginSDK_Guest"), true);
 }
@@ -27,3 +29,5 @@ void LoginSDK_Guest::Login(LoginHandler onLogin) {
     data.UID = data.Account = data.Token = uid;
     onLogin(data);
 }
+
+}  // namespace resident

@@ -5,6 +5,8 @@
 #include "host/scene/Component.h"
 #include "sdk/ILoginSDK.h"
 
+namespace resident {
+
 // A guest login: the player is a GUID made up on the first login and kept in
 // the player preferences.
 class LoginSDK_Guest final : public host::Component, public ILoginSDK {
@@ -29,3 +31,5 @@ public:
     void CreatRole(const std::string&) {}
     void UploadRoleInfo(const std::string&) {}
 };
+
+}  // namespace resident

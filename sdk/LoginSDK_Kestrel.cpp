@@ -4,6 +4,8 @@
 #include "host/scene/SceneObject.h"
 #include "sdk/SDKAdapterTypes.h"
 
+namespace resident {
+
 void LoginSDK_Kestrel::RegisterDefault() {
     SDKAdapterTypes::Register<LoginSDK_Kestrel>(GameSDKType::Login, "LoginSDK_Kestrel");
 }
@@ -24,3 +26,5 @@ void LoginSDK_Kestrel::Logout() {
 void LoginSDK_Kestrel::ExitGame() {
     if (DefaultExitGame) DefaultExitGame(nullptr);
 }
+
+}  // namespace resident

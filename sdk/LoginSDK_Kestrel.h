@@ -5,6 +5,8 @@
 #include "host/scene/Component.h"
 #include "sdk/ILoginSDK.h"
 
+namespace resident {
+
 // The default login adapter. On this channel the game logic runs its own
 // account login, so Login must never be reached.
 class LoginSDK_Kestrel final : public host::Component, public ILoginSDK {
@@ -34,3 +36,5 @@ public:
 protected:
     void Start() override;
 };
+
+}  // namespace resident

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace PTSDKApp {
+namespace resident::PTSDKApp {
 
 ParapetEvent::Subscription ParapetEvent::Add(Handler handler) {
     Subscription id = nextId_.fetch_add(1);
@@ -34,4 +34,4 @@ void ParapetEvent::Raise(const std::string& message) const {
         if (entry.handler) entry.handler(message);
 }
 
-}  // namespace PTSDKApp
+}  // namespace resident::PTSDKApp

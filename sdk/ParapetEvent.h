@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace PTSDKApp {
+namespace resident::PTSDKApp {
 
 // A multicast callback taking a text. Subscribing and removing swap in a new
 // handler list with compare-and-swap, so both are safe from any thread while
@@ -33,4 +33,4 @@ private:
     std::atomic<Subscription> nextId_{1};
 };
 
-}  // namespace PTSDKApp
+}  // namespace resident::PTSDKApp

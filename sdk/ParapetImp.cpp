@@ -5,7 +5,7 @@
 #include "host/text/Format.h"
 #include "sdk/ParapetSupportAndroid.h"
 
-namespace PTSDKApp {
+namespace resident::PTSDKApp {
 
 namespace {
 ParapetSupportAndroid& Android() { return ParapetSupportAndroid::Instance(); }
@@ -115,4 +115,4 @@ void ParapetImp::bindingPhone() {
     Android().bindingPhone();
 }
 
-}  // namespace PTSDKApp
+}  // namespace resident::PTSDKApp

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+namespace resident {
+
 namespace host {
 class SceneObject;
 }
@@ -38,3 +40,5 @@ public:
 };
 
 }  // namespace PTSDKApp
+
+}  // namespace resident

@@ -11,7 +11,7 @@
 #include "host/text/Format.h"
 #include "sdk/ParapetImp.h"
 
-namespace PTSDKApp {
+namespace resident::PTSDKApp {
 
 namespace {
 
@@ -197,4 +197,4 @@ void ParapetSDKApp::PayWindowFail() {
     Answer(payCallback, AnswerText(1, "cancel", ""));
 }
 
-}  // namespace PTSDKApp
+}  // namespace resident::PTSDKApp

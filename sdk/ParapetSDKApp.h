@@ -11,7 +11,7 @@
 #include "host/scene/Component.h"
 #include "sdk/ParapetEvent.h"
 
-namespace PTSDKApp {
+namespace resident::PTSDKApp {
 
 // The publisher SDK's listener: requests go down through ParapetImp to the
 // activity; the native side answers by calling this component's answer
@@ -104,4 +104,4 @@ private:
     static inline std::mutex locker;
 };
 
-}  // namespace PTSDKApp
+}  // namespace resident::PTSDKApp

@@ -4,7 +4,7 @@
 #include "host/log/Log.h"
 #include "host/scene/SceneObject.h"
 
-namespace PTSDKApp {
+namespace resident::PTSDKApp {
 
 std::unique_ptr<ParapetSupportAndroid>& ParapetSupportAndroid::Single() {
     static std::unique_ptr<ParapetSupportAndroid> instance;
@@ -90,4 +90,4 @@ void ParapetSupportAndroid::openCustomerService(std::int64_t roleId, std::int64_
 
 void ParapetSupportAndroid::bindingPhone() { CallActivity("bindingPhone", "bindingPhone"); }
 
-}  // namespace PTSDKApp
+}  // namespace resident::PTSDKApp

@@ -6,6 +6,8 @@
 
 #include "host/android/JavaObject.h"
 
+namespace resident {
+
 namespace host {
 class SceneObject;
 }
@@ -59,3 +61,5 @@ private:
 };
 
 }  // namespace PTSDKApp
+
+}  // namespace resident

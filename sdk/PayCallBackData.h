@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+namespace resident {
+
 enum class PayCallbackState : std::int32_t { None = 0, PaySuccess = 1, PayFailure = 2, PayCancel = 3 };
 
 // A payment adapter's result, handed to the game logic's callback.
@@ -12,3 +14,5 @@ struct PayCallBackData {
     // The adapter's result text.
     std::string Params;
 };
+
+}  // namespace resident

@@ -2,6 +2,8 @@
 
 #include "host/log/Log.h"
 
+namespace resident {
+
 IPaySDK* PaySDKMgr::Named(const std::string& name) const {
     for (const auto& sdk : All)
         if (sdk && sdk->SDKName() == name) return sdk.get();
@@ -46,3 +48,5 @@ void PaySDKMgr::Initial(PayHandler onPayCallBack) {
 void PaySDKMgr::StartPay(const std::string& param) {
     if (IPaySDK* sdk = IPaySdk()) sdk->StartPay(param);
 }
+
+}  // namespace resident

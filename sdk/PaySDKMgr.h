@@ -8,6 +8,8 @@
 #include "sdk/IPaySDK.h"
 #include "sdk/SDKRef.h"
 
+namespace resident {
+
 // The payment manager: forwards to the chosen payment adapter, falling back
 // to the first one (with an error line) when the chosen name matches none.
 class PaySDKMgr final : public host::Component, public IPaySDK {
@@ -27,3 +29,5 @@ private:
     IPaySDK* Named(const std::string& name) const;
     std::optional<std::string> currentSDKName_;
 };
+
+}  // namespace resident

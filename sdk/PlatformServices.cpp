@@ -18,8 +18,10 @@
 #include "sdk/PaySDKMgr.h"
 #include "sdk/StatisticSDKMgr.h"
 #include "sdk/WhatTheFuckSDKMgr.h"
-#include "startup/DeviceInfo.h"
-#include "startup/GameMgr.h"
+#include "core/DeviceInfo.h"
+#include "registry/GameRegistry.h"
+
+namespace resident {
 
 namespace {
 
@@ -46,14 +48,14 @@ void PlatformServices::InitialPlatformServices() {
 
     CreateAdapters();
     try {
-        if (GameMgr::StatisticSDKMgr) GameMgr::StatisticSDKMgr->Initial();
+        if (GameRegistry::StatisticSDKMgr) GameRegistry::StatisticSDKMgr->Initial();
     } catch (const std::exception& e) {
         host::Log::Exception(e.what(), host::Log::CurrentStackTrace());
     }
     FillSaveDate();
     DeviceInfo::Initial();
     if (StartAudio) StartAudio();
-    if (GameMgr::WhatTheFuckSDKMgr) GameMgr::WhatTheFuckSDKMgr->Initial();
+    if (GameRegistry::WhatTheFuckSDKMgr) GameRegistry::WhatTheFuckSDKMgr->Initial();
 
     Milestone("SDK Initial Finished");
     double elapsedMs = (host::Time::realtimeSinceStartupAsDouble() - started) * 1000.0;
@@ -61,7 +63,7 @@ void PlatformServices::InitialPlatformServices() {
 }
 
 bool PlatformServices::HasLoginAdapter() {
-    for (const auto& [kind, types] : GameMgr::SDKDic())
+    for (const auto& [kind, types] : GameRegistry::SDKDic())
         if (kind == GameSDKType::Login && !types.empty()) return true;
     return false;
 }
@@ -69,7 +71,7 @@ bool PlatformServices::HasLoginAdapter() {
 bool PlatformServices::HasDuplicateTypes() {
     std::vector<std::string> order;
     std::map<std::string, int, std::less<>> counts;
-    for (const auto& [kind, types] : GameMgr::SDKDic())
+    for (const auto& [kind, types] : GameRegistry::SDKDic())
         for (const auto& type : types)
             if (counts[type]++ == 0) order.push_back(type);
     bool found = false;
@@ -84,26 +86,26 @@ bool PlatformServices::HasDuplicateTypes() {
 
 void PlatformServices::CreateAdapters() {
     // A copy: an adapter's creation may register further types.
-    const GameMgr::SDKTable table = GameMgr::SDKDic();
+    const GameRegistry::SDKTable table = GameRegistry::SDKDic();
     for (const auto& [kind, types] : table) {
         for (const auto& type : types) {
             switch (kind) {
                 case GameSDKType::None: break;
                 case GameSDKType::Ad:
-                    if (GameMgr::AdSDKMgr) GameMgr::AdSDKMgr->AddSDK(InitialSDK<IAdSDK>(type));
+                    if (GameRegistry::AdSDKMgr) GameRegistry::AdSDKMgr->AddSDK(InitialSDK<IAdSDK>(type));
                     break;
                 case GameSDKType::Payment:
-                    if (GameMgr::PaySDKMgr) GameMgr::PaySDKMgr->AddSDK(InitialSDK<IPaySDK>(type));
+                    if (GameRegistry::PaySDKMgr) GameRegistry::PaySDKMgr->AddSDK(InitialSDK<IPaySDK>(type));
                     break;
                 case GameSDKType::Login:
-                    if (GameMgr::LoginSDKMgr) GameMgr::LoginSDKMgr->AddSDK(InitialSDK<ILoginSDK>(type));
+                    if (GameRegistry::LoginSDKMgr) GameRegistry::LoginSDKMgr->AddSDK(InitialSDK<ILoginSDK>(type));
                     break;
                 case GameSDKType::Statistic:
-                    if (GameMgr::StatisticSDKMgr) GameMgr::StatisticSDKMgr->AddSDK(InitialSDK<IStatisticSDK>(type));
+                    if (GameRegistry::StatisticSDKMgr) GameRegistry::StatisticSDKMgr->AddSDK(InitialSDK<IStatisticSDK>(type));
                     break;
                 case GameSDKType::WhatTheFuck:
-                    if (GameMgr::WhatTheFuckSDKMgr)
-                        GameMgr::WhatTheFuckSDKMgr->AddSDK(InitialSDK<IWhatTheFuckSDK>(type));
+                    if (GameRegistry::WhatTheFuckSDKMgr)
+                        GameRegistry::WhatTheFuckSDKMgr->AddSDK(InitialSDK<IWhatTheFuckSDK>(type));
                     break;
                 default:
                     throw std::out_of_range("sdk: " + std::to_string(static_cast<std::int32_t>(kind)));
@@ -113,7 +115,7 @@ void PlatformServices::CreateAdapters() {
 }
 
 host::Component* PlatformServices::CreateAdapter(std::string_view type) {
-    host::Transform* parent = GameMgr::RootSceneObject ? &GameMgr::RootSceneObject->transform() : nullptr;
+    host::Transform* parent = GameRegistry::RootSceneObject ? &GameRegistry::RootSceneObject->transform() : nullptr;
     host::SceneObject* object = host::SceneObject::Create("New Game Object", parent);
     host::Component* component = SDKAdapterTypes::Add(type, *object);
     if (!component) host::Log::Error("[GameMgr] Type(" + std::string(type) + ") is not a known SDK adapter type");
@@ -121,7 +123,7 @@ host::Component* PlatformServices::CreateAdapter(std::string_view type) {
 }
 
 void PlatformServices::FillSaveDate() {
-    auto& saveDate = GameMgr::SaveDate;
+    auto& saveDate = GameRegistry::SaveDate;
     saveDate["platform"] = PlatformName(host::Application::platform());
     saveDate["osVersion"] = "";
     saveDate["envVersion"] = "";
@@ -131,7 +133,7 @@ void PlatformServices::FillSaveDate() {
     saveDate["screenHeight"] = std::to_string(host::Screen::height());
 }
 
-std::string PlatformServices::GetSDKChannelId() { return GameMgr::SDKChannelId; }
+std::string PlatformServices::GetSDKChannelId() { return GameRegistry::SDKChannelId; }
 
 void PlatformServices::PostSDKError(const std::string& sdkName, const std::string& eventName,
                                     std::shared_ptr<NotifyTable> table) {
@@ -139,16 +141,16 @@ void PlatformServices::PostSDKError(const std::string& sdkName, const std::strin
         if (!table) table = NotifyTable::Make();
         table->Set("sdk", sdkName);
         table->Set("event", eventName);
-        if (!GameMgr::NC) throw std::logic_error("the notification centre is not there");
-        GameMgr::NC->Post("SDK_Error", std::move(table));
+        if (!GameRegistry::NC) throw std::logic_error("the notification centre is not there");
+        GameRegistry::NC->Post("SDK_Error", std::move(table));
     } catch (const std::exception& e) {
         host::Log::Exception(e);
     }
 }
 
 void PlatformServices::SDK_AddNC(host::SceneObject* go, const std::string& sdkName, SDKAction action) {
-    if (!GameMgr::NC) return;
-    GameMgr::NC->AddForView(go, sdkName, std::function<void(Notify&)>([sdkName, action](Notify& notify) {
+    if (!GameRegistry::NC) return;
+    GameRegistry::NC->AddForView(go, sdkName, std::function<void(Notify&)>([sdkName, action](Notify& notify) {
                                 std::string key;
                                 if (notify.data) key = notify.data->Get<std::string>("key").value_or("");
                                 host::Log::Info("[" + sdkName + "] Receive Notification : " + key);
@@ -163,5 +165,7 @@ void PlatformServices::SDK_PostNCResponse(const std::string& sdkName, const std:
         host::Log::Warning("[SDK_PostNCResponse] sdkName: " + sdkName + " 已包含key: " + key + "，不会覆盖这个key");
     else
         table->Set("key", key);
-    if (GameMgr::NC) GameMgr::NC->Post(sdkName + "_Response", std::move(table));
+    if (GameRegistry::NC) GameRegistry::NC->Post(sdkName + "_Response", std::move(table));
 }
+
+}  // namespace resident

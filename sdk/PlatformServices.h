@@ -9,6 +9,8 @@
 #include "host/scene/SceneObject.h"
 #include "sdk/SDKAdapterTypes.h"
 
+namespace resident {
+
 // The controller's SDK operations: the one-time platform start that turns the
 // registered adapter types into components and hands them to the managers,
 // and the notification bridge between the utility SDKs and the game logic.
@@ -43,3 +45,5 @@ private:
     static void CreateAdapters();
     static void FillSaveDate();
 };
+
+}  // namespace resident

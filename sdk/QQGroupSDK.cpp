@@ -4,8 +4,10 @@
 
 #include "host/log/Log.h"
 #include "sdk/PlatformServices.h"
-#include "sdk/RegistrationHooks.h"
+#include "registry/RegistrationHooks.h"
 #include "sdk/SDKAdapterTypes.h"
+
+namespace resident {
 
 namespace {
 const RegistrationHooks::Registrar hook("QQGroupSDK.Register", &QQGroupSDK::Register, {host::RuntimePlatform::Android});
@@ -42,3 +44,5 @@ void QQGroupSDK::JoinQQGroup(const std::string& key) {
 void QQGroupSDK::ReportFailure(const std::string& message) {
     PlatformServices::PostSDKError("QQGroupSDK", "JoinQQGroup", NotifyTable::Make({{"msg", message}}));
 }
+
+}  // namespace resident

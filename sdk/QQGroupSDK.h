@@ -5,6 +5,8 @@
 #include "host/android/JavaObject.h"
 #include "sdk/WhatTheFuckSDKBase.h"
 
+namespace resident {
+
 // Joins a QQ group on request ("join" with the group's "key"); every failure
 // goes back to the game logic as "SDK_Error".
 class QQGroupSDK final : public WhatTheFuckSDKBase {
@@ -24,3 +26,5 @@ protected:
 private:
     void ReportFailure(const std::string& message);
 };
+
+}  // namespace resident

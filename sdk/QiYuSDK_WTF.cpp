@@ -3,10 +3,12 @@
 #include "core/INotificationCentre.h"
 #include "host/Errors.h"
 #include "host/log/Log.h"
-#include "sdk/RegistrationHooks.h"
+#include "registry/RegistrationHooks.h"
 #include "sdk/SDKAdapterTypes.h"
 #include "sdk/WhatTheFuckSDKBase.h"
-#include "startup/GameMgr.h"
+#include "registry/GameRegistry.h"
+
+namespace resident {
 
 namespace {
 
@@ -33,9 +35,9 @@ T Required(const Notify& notify, std::string_view key) {
 void QiYuSDK_WTF::Initial() {
     host::Log::Warning("QiYuSDK Initial");
     _sdkClass.emplace(kWrapperClass);
-    if (!GameMgr::NC) return;
+    if (!GameRegistry::NC) return;
     host::Ref<QiYuSDK_WTF> self(this);
-    GameMgr::NC->Add(host::Owner::Of(GameMgr::RootSceneObject.get()), "QiYuSDK",
+    GameRegistry::NC->Add(host::Owner::Of(GameRegistry::RootSceneObject.get()), "QiYuSDK",
                      std::function<void(Notify&)>([self](Notify& notify) {
                          if (self) self->OnNotify(WhatTheFuckSDKBase::GetOrDefault(notify, "event", ""), notify);
                      }));
@@ -61,3 +63,5 @@ void QiYuSDK_WTF::OnNotify(const std::string& eventType, Notify& notify) {
 void QiYuSDK_WTF::CheckSensitiveWord(const std::string& word, WordHandler callback) {
     if (callback) callback(word);
 }
+
+}  // namespace resident

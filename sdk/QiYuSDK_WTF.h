@@ -8,6 +8,8 @@
 #include "host/scene/Component.h"
 #include "sdk/IStatisticSDK.h"
 
+namespace resident {
+
 // The customer-service SDK. It is a statistics adapter so that it starts in
 // the statistics start order (after the publisher's initialisation on that
 // channel); its requests arrive as "QiYuSDK" notifications.
@@ -38,3 +40,5 @@ public:
 
     void OnNotify(const std::string& eventType, Notify& notify);
 };
+
+}  // namespace resident

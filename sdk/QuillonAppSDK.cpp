@@ -11,10 +11,12 @@
 #include "sdk/QuillonAppSDK_Login.h"
 #include "sdk/QuillonAppSDK_Pay.h"
 #include "sdk/QuillonAppSDK_Statistic.h"
-#include "sdk/RegistrationHooks.h"
+#include "registry/RegistrationHooks.h"
 #include "sdk/SDKAdapterTypes.h"
 #include "sdk/StatisticSDKMgr.h"
-#include "startup/GameMgr.h"
+#include "registry/GameRegistry.h"
+
+namespace resident {
 
 namespace {
 const RegistrationHooks::Registrar hook("QuillonAppSDK.Main", &QuillonAppSDK::Main, {host::RuntimePlatform::Android});
@@ -36,7 +38,7 @@ void QuillonAppSDK::ResetState() {
 
 void QuillonAppSDK::Initial() {
     if (Instance) return;
-    host::Transform* parent = GameMgr::RootSceneObject ? &GameMgr::RootSceneObject->transform() : nullptr;
+    host::Transform* parent = GameRegistry::RootSceneObject ? &GameRegistry::RootSceneObject->transform() : nullptr;
     auto* listener = host::SceneObject::Create("QuillonAppSDK_Listener", parent)->AddComponent<QuillonAppSDK>();
     Instance = listener;
 
@@ -68,25 +70,25 @@ void QuillonAppSDK::OnInitCb(const std::string& message) {
             _distinctId = id->is_string() ? id->get<std::string>() : id->dump();
     }
     if (code != 0) {
-        GameMgr::SaveDate["loginSDKInitFailed"] = "true";
+        GameRegistry::SaveDate["loginSDKInitFailed"] = "true";
     } else {
-        GameMgr::SaveDate["loginSDKInitSucceed"] = "true";
-        if (GameMgr::NC)
-            GameMgr::NC->Post("QuillonInitCallback",
+        GameRegistry::SaveDate["loginSDKInitSucceed"] = "true";
+        if (GameRegistry::NC)
+            GameRegistry::NC->Post("QuillonInitCallback",
                               NotifyTable::Make({{"distinctId", _distinctId ? NotifyValue(*_distinctId) : NotifyValue()}}));
     }
     ChannelId = PTSDKApp::ParapetSDKApp::getInstance()->getChannelId();
-    GameMgr::SDKChannelId = ChannelId;
+    GameRegistry::SDKChannelId = ChannelId;
 }
 
 void QuillonAppSDK::OnFloatLogoutCb(const std::string& message) {
     host::Log::Info("[QuillonAppSDK] floatLogoutCb : " + message);
-    if (GameMgr::NC) GameMgr::NC->Post("floatLogoutCb");
+    if (GameRegistry::NC) GameRegistry::NC->Post("floatLogoutCb");
 }
 
 void QuillonAppSDK::OnFloatAccountChangeCb(const std::string& message) {
     host::Log::Info("[QuillonAppSDK] floatAccountChangeCb : " + message);
-    if (GameMgr::NC) GameMgr::NC->Post("floatLogoutCb");
+    if (GameRegistry::NC) GameRegistry::NC->Post("floatLogoutCb");
 }
 
 namespace {
@@ -99,20 +101,22 @@ Family* FirstOfFamily(const List& list) {
 }  // namespace
 
 QuillonAppSDK_Login* QuillonAppSDK::LoginSDK() {
-    return GameMgr::LoginSDKMgr ? FirstOfFamily<QuillonAppSDK_Login>(GameMgr::LoginSDKMgr->_Sdks) : nullptr;
+    return GameRegistry::LoginSDKMgr ? FirstOfFamily<QuillonAppSDK_Login>(GameRegistry::LoginSDKMgr->_Sdks) : nullptr;
 }
 
 QuillonAppSDK_Pay* QuillonAppSDK::PaymentSDK() {
-    return GameMgr::PaySDKMgr ? FirstOfFamily<QuillonAppSDK_Pay>(GameMgr::PaySDKMgr->All) : nullptr;
+    return GameRegistry::PaySDKMgr ? FirstOfFamily<QuillonAppSDK_Pay>(GameRegistry::PaySDKMgr->All) : nullptr;
 }
 
 QuillonAppSDK_Statistic* QuillonAppSDK::StatisticSDK() {
-    if (!GameMgr::StatisticSDKMgr) return nullptr;
-    for (const auto& sdk : GameMgr::StatisticSDKMgr->StatisticSDK)
+    if (!GameRegistry::StatisticSDKMgr) return nullptr;
+    for (const auto& sdk : GameRegistry::StatisticSDKMgr->StatisticSDK)
         if (sdk && sdk->StatisticSDKName() == SDKName) return dynamic_cast<QuillonAppSDK_Statistic*>(sdk.get());
     return nullptr;
 }
 
 QuillonAppSDK_AD* QuillonAppSDK::ADSDK() {
-    return GameMgr::AdSDKMgr ? dynamic_cast<QuillonAppSDK_AD*>(GameMgr::AdSDKMgr->IAdSDK.get()) : nullptr;
+    return GameRegistry::AdSDKMgr ? dynamic_cast<QuillonAppSDK_AD*>(GameRegistry::AdSDKMgr->IAdSDK.get()) : nullptr;
 }
+
+}  // namespace resident

@@ -9,6 +9,8 @@
 #include "host/scene/Component.h"
 #include "sdk/Quillon_GameRoleInfo.h"
 
+namespace resident {
+
 class QuillonAppSDK_Login;
 class QuillonAppSDK_Pay;
 class QuillonAppSDK_AD;
@@ -44,3 +46,5 @@ public:
     void OnFloatLogoutCb(const std::string& message);
     void OnFloatAccountChangeCb(const std::string& message);
 };
+
+}  // namespace resident

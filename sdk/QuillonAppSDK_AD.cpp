@@ -8,6 +8,8 @@
 #include "sdk/ParapetSDKApp.h"
 #include "sdk/QuillonAppSDK.h"
 
+namespace resident {
+
 void QuillonAppSDK_AD::Initial(const SDKInfo&, AdHandler onAdCallBack) {
     OnAdCallBack = std::move(onAdCallBack);
     QuillonAppSDK::Initial();
@@ -37,3 +39,5 @@ void QuillonAppSDK_AD::OnShowAdAnswer(const std::string& message) {
     std::string ticket = std::exchange(_lastAdGuid, std::string());
     if (OnAdCallBack) OnAdCallBack({"QuillonAppSDK", true, ticket});
 }
+
+}  // namespace resident

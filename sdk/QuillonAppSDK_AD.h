@@ -6,6 +6,8 @@
 #include "host/scene/Component.h"
 #include "sdk/IAdSDK.h"
 
+namespace resident {
+
 // The publisher's rewarded adverts. CheckAd hands out a ticket at most every
 // five seconds of game time; the reward of a shown advert carries the ticket
 // of the check before it.
@@ -26,3 +28,5 @@ public:
 private:
     void OnShowAdAnswer(const std::string& message);
 };
+
+}  // namespace resident

@@ -8,7 +8,9 @@
 #include "host/text/Strings.h"
 #include "sdk/ParapetSDKApp.h"
 #include "sdk/QuillonAppSDK.h"
-#include "startup/GameMgr.h"
+#include "registry/GameRegistry.h"
+
+namespace resident {
 
 namespace {
 
@@ -42,7 +44,7 @@ void QuillonAppSDK_Login::Initial(LogOutHandler onLogOut, ExitGameHandler exitGa
     QuillonAppSDK::Initial();
 }
 
-bool QuillonAppSDK_Login::InitSucceeded() { return GameMgr::SaveDate.contains("loginSDKInitSucceed"); }
+bool QuillonAppSDK_Login::InitSucceeded() { return GameRegistry::SaveDate->contains("loginSDKInitSucceed"); }
 
 void QuillonAppSDK_Login::Login(LoginHandler onLogin) {
     if (!onLogin) host::Log::Error("[QuillonAppSDK] Login : callBack is null");
@@ -124,3 +126,5 @@ void QuillonAppSDK_Login::ExitGame() {
 }
 
 std::string QuillonAppSDK_Login::GetChannelId() { return QuillonAppSDK::ChannelId; }
+
+}  // namespace resident

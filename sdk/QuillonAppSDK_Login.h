@@ -5,6 +5,8 @@
 #include "host/scene/Component.h"
 #include "sdk/ILoginSDK.h"
 
+namespace resident {
+
 // The publisher's account login. A login waits (checking once per frame)
 // until the publisher SDK has initialised successfully; there is no time
 // limit, so after a failed initialisation it stays pending.
@@ -41,3 +43,5 @@ private:
 
     int pendingLogins_ = 0;
 };
+
+}  // namespace resident

@@ -13,6 +13,8 @@
 #include "sdk/ParapetSDKApp.h"
 #include "sdk/QuillonAppSDK.h"
 
+namespace resident {
+
 namespace {
 
 // Whole currency units to the cents the publisher takes, refusing what a 32-bit amount cannot hold.
@@ -65,3 +67,5 @@ void QuillonAppSDK_Pay::OnPayAnswer(const std::string& message) {
     host::Log::Info("QuillonAppSDK 支付失败 ： " + result);
     if (OnPayCallBack) OnPayCallBack({"QuillonAppSDK", PayCallbackState::PayFailure, ""});
 }
+
+}  // namespace resident

@@ -5,6 +5,8 @@
 #include "host/scene/Component.h"
 #include "sdk/IPaySDK.h"
 
+namespace resident {
+
 // The publisher's in-game payment. The order is six fields joined by "|":
 // payType | price | productName | productId | extra | gameUserInfoJson, the
 // price in whole currency units.
@@ -21,3 +23,5 @@ public:
 private:
     void OnPayAnswer(const std::string& message);
 };
+
+}  // namespace resident

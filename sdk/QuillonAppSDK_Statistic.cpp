@@ -13,6 +13,8 @@
 #include "sdk/ParapetSDKApp.h"
 #include "sdk/QuillonAppSDK.h"
 
+namespace resident {
+
 namespace {
 
 PTSDKApp::ParapetSDKApp& Bridge() { return *PTSDKApp::ParapetSDKApp::getInstance(); }
@@ -94,3 +96,5 @@ void QuillonAppSDK_Statistic::UploadRoleInfo(const SDKInfo& info) {
     QuillonAppSDK::RoleInfo.Fill(info);
     Bridge().submitExtendData(type, QuillonAppSDK::RoleInfo.ToJson());
 }
+
+}  // namespace resident

@@ -6,6 +6,8 @@
 #include "host/scene/Component.h"
 #include "sdk/IStatisticSDK.h"
 
+namespace resident {
+
 // The publisher's statistics face: role reports and the banned-word check.
 class QuillonAppSDK_Statistic final : public host::Component, public IStatisticSDK {
 public:
@@ -32,3 +34,5 @@ public:
     // the empty text in every other case (each logged).
     static std::string DecideSensitiveWord(const std::string& word, const std::string& answer);
 };
+
+}  // namespace resident

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+namespace resident {
+
 namespace {
 
 const std::string& Required(const SDKInfo& info, const char* key) {
@@ -44,3 +46,5 @@ std::string Quillon_GameRoleInfo::ToJson() const {
     json["partyName"] = TextOrNull(partyName);
     return json.dump();
 }
+
+}  // namespace resident

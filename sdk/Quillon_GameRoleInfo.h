@@ -7,6 +7,8 @@
 
 #include "sdk/SDKInfo.h"
 
+namespace resident {
+
 // The current role as the publisher receives it; fields never set go out as null.
 struct Quillon_GameRoleInfo {
     std::optional<std::string> roleId;
@@ -24,3 +26,5 @@ struct Quillon_GameRoleInfo {
     // The JSON object with the field names as keys, in declaration order.
     std::string ToJson() const;
 };
+
+}  // namespace resident

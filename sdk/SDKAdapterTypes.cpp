@@ -1,6 +1,8 @@
 #include "sdk/SDKAdapterTypes.h"
 
-#include "startup/GameMgr.h"
+#include "registry/GameRegistry.h"
+
+namespace resident {
 
 std::map<std::string, SDKAdapterTypes::Factory, std::less<>>& SDKAdapterTypes::Table() {
     static std::map<std::string, Factory, std::less<>> table;
@@ -14,4 +16,6 @@ host::Component* SDKAdapterTypes::Add(std::string_view name, host::SceneObject& 
     return it == Table().end() ? nullptr : it->second(target);
 }
 
-void SDKAdapterTypes::RegisterName(GameSDKType kind, const std::string& name) { GameMgr::Register(kind, name); }
+void SDKAdapterTypes::RegisterName(GameSDKType kind, const std::string& name) { GameRegistry::Register(kind, name); }
+
+}  // namespace resident

@@ -6,7 +6,9 @@
 #include <string_view>
 
 #include "host/scene/SceneObject.h"
-#include "startup/GameSDKType.h"
+#include "registry/GameSDKType.h"
+
+namespace resident {
 
 // Adapter types by name: registration hooks declare each adapter's component
 // type here and register the name for its kind with GameMgr; the platform
@@ -19,7 +21,7 @@ public:
     static void Declare(const std::string& name) {
         Table()[name] = [](host::SceneObject& target) -> host::Component* { return target.AddComponent<T>(); };
     }
-    // Declare<T>(name) and GameMgr::Register(kind, name).
+    // Declare<T>(name) and GameRegistry::Register(kind, name).
     template <class T>
     static void Register(GameSDKType kind, const std::string& name) {
         Declare<T>(name);
@@ -34,3 +36,5 @@ private:
     static void RegisterName(GameSDKType kind, const std::string& name);
     static std::map<std::string, Factory, std::less<>>& Table();
 };
+
+}  // namespace resident

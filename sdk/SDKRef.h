@@ -4,6 +4,8 @@
 
 #include "host/object/Object.h"
 
+namespace resident {
+
 // A manager's reference to an adapter it does not own: the adapter's scene
 // object owns it, so the reference asks whether it is still alive. An adapter
 // that is not an engine object never dies.
@@ -24,3 +26,5 @@ private:
     T* sdk_ = nullptr;
     std::shared_ptr<host::LifeState> life_;
 };
+
+}  // namespace resident

@@ -8,6 +8,8 @@
 #include "host/log/Log.h"
 #include "host/text/IgnoreCase.h"
 
+namespace resident {
+
 namespace {
 
 std::optional<SdkSettings>& Cached() {
@@ -60,3 +62,5 @@ const SdkSettings& SdkSettings::Current() {
 void SdkSettings::Reset() { Cached().reset(); }
 
 void SdkSettings::Set(SdkSettings settings) { Cached() = std::move(settings); }
+
+}  // namespace resident

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace resident {
+
 // The accounts of the platform SDKs, read once from the packaged file
 // kPackagedFile; every key missing there keeps the built-in default. None of
 // these values is ever written to the log.
@@ -27,3 +29,5 @@ struct SdkSettings {
     // The built-in defaults with the keys of a JSON text laid over them; keys ignore case.
     static SdkSettings FromJson(std::string_view text);
 };
+
+}  // namespace resident

@@ -7,8 +7,10 @@
 #include "host/text/Format.h"
 #include "host/text/Strings.h"
 #include "sdk/SdkSettings.h"
-#include "startup/GameConfig.h"
-#include "startup/GameMgr.h"
+#include "registry/GameConfig.h"
+#include "registry/GameRegistry.h"
+
+namespace resident {
 
 namespace {
 constexpr const char* kStartInitial = "[StatisticSDK] Start Initial : ";
@@ -43,11 +45,11 @@ void StatisticSDKMgr::Initial() {
     std::string channelId = GameConfig::GamePackage_ChannelId();
     host::Log::Warning("[StatisticSDK] Start Initial");
     host::Log::Warning("[StatisticSDK] Start Initial --- " + channelId);
-    host::Log::Warning(host::Format("[StatisticSDK] Start LoadedCLR --- {0}", GameMgr::LoadedCLR ? "True" : "False"));
+    host::Log::Warning(host::Format("[StatisticSDK] Start LoadedCLR --- {0}", GameRegistry::LoadedCLR ? "True" : "False"));
 
-    if (IsPublisherChannel(channelId) && !GameMgr::LoadedCLR) {
-        if (GameMgr::NC)
-            GameMgr::NC->Add(host::Owner::Of(&sceneObject()), "QuillonInitCallback",
+    if (IsPublisherChannel(channelId) && !GameRegistry::LoadedCLR) {
+        if (GameRegistry::NC)
+            GameRegistry::NC->Add(host::Owner::Of(&sceneObject()), "QuillonInitCallback",
                              std::function<void(Notify&)>([this](Notify& notify) { DeferredStart(notify); }));
         if (IStatisticSDK* publisher = FirstNamed(kPublisherName)) GuardedStart(*publisher);
         return;
@@ -66,8 +68,8 @@ void StatisticSDKMgr::DeferredStart(Notify& notify) {
             host::Log::Warning(kStartInitial + NameOf(*thinking));
             thinking->Initial();
             const NotifyValue* distinctId = notify.data ? notify.data->Find("distinctId") : nullptr;
-            if (distinctId && GameMgr::NC)
-                GameMgr::NC->Post("ThinkingDataSetDistinctId", NotifyTable::Make({{"distinctId", *distinctId}}));
+            if (distinctId && GameRegistry::NC)
+                GameRegistry::NC->Post("ThinkingDataSetDistinctId", NotifyTable::Make({{"distinctId", *distinctId}}));
         } catch (const std::exception& e) {
             LogStartFailure(e);
         }
@@ -77,8 +79,8 @@ void StatisticSDKMgr::DeferredStart(Notify& notify) {
         if (name != kThinkingName && name != kPublisherName) GuardedStart(sdk);
     });
     const SdkSettings& settings = SdkSettings::Current();
-    if (GameMgr::NC)
-        GameMgr::NC->Post("QiYuSDK", NotifyTable::Make({{"event", std::string("QiYuInit")},
+    if (GameRegistry::NC)
+        GameRegistry::NC->Post("QiYuSDK", NotifyTable::Make({{"event", std::string("QiYuInit")},
                                                         {"appKey", settings.QiYuAppKey},
                                                         {"workSheetId", settings.QiYuWorkSheetId}}));
 }
@@ -144,3 +146,5 @@ void StatisticSDKMgr::EventTrack(const std::string& eventKey, const SDKEventProp
 void StatisticSDKMgr::OtherEvent(const std::string& key) {
     ForEach([&](IStatisticSDK& sdk) { sdk.OtherEvent(key); });
 }
+
+}  // namespace resident

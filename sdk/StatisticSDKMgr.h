@@ -10,6 +10,8 @@
 #include "sdk/IStatisticSDK.h"
 #include "sdk/SDKRef.h"
 
+namespace resident {
+
 // The statistics manager: fans every statistics call out to all statistics
 // adapters in registration order, and starts them in the order the channel
 // needs. On the publisher's Android channel the analytics adapter and the
@@ -59,3 +61,5 @@ private:
     static bool IsPublisherChannel(const std::string& channelId);
     void DeferredStart(Notify& notify);
 };
+
+}  // namespace resident

@@ -6,11 +6,13 @@
 #include "host/log/Log.h"
 #include "host/text/Guid.h"
 #include "host/text/Strings.h"
-#include "sdk/RegistrationHooks.h"
+#include "registry/RegistrationHooks.h"
 #include "sdk/SDKAdapterTypes.h"
 #include "sdk/SdkSettings.h"
-#include "startup/GameConfig.h"
-#include "startup/GameMgr.h"
+#include "registry/GameConfig.h"
+#include "registry/GameRegistry.h"
+
+namespace resident {
 
 namespace {
 
@@ -31,7 +33,7 @@ void ThinkingStatisticSDK::SetOtherInfo(const SDKInfo& info) {
 }
 
 void ThinkingStatisticSDK::Initial() {
-    host::Transform* parent = GameMgr::RootSceneObject ? &GameMgr::RootSceneObject->transform() : nullptr;
+    host::Transform* parent = GameRegistry::RootSceneObject ? &GameRegistry::RootSceneObject->transform() : nullptr;
     SDKObj = host::SceneObject::Create("ThinkingAnalytics", parent);
 
     auto& analytics = Analytics();
@@ -46,11 +48,11 @@ void ThinkingStatisticSDK::Initial() {
             _hasSetDeviceId = true;
         }
     }
-    GameMgr::SaveDate[kDistinctIdSaveKey] = analytics.GetDistinctId();
+    GameRegistry::SaveDate[kDistinctIdSaveKey] = analytics.GetDistinctId();
 
-    if (!GameMgr::NC) return;
+    if (!GameRegistry::NC) return;
     host::Ref<ThinkingStatisticSDK> self(this);
-    GameMgr::NC->Add(host::Owner::Of(SDKObj.get()), "ThinkingDataSetDistinctId",
+    GameRegistry::NC->Add(host::Owner::Of(SDKObj.get()), "ThinkingDataSetDistinctId",
                      std::function<void(Notify&)>([self](Notify& notify) {
                          if (self) self->OnSetDistinctId(notify);
                      }));
@@ -72,7 +74,7 @@ void ThinkingStatisticSDK::OnSetDistinctId(Notify& notify) {
     }
     if (value.empty()) return;
     SetDistinctId(value);
-    GameMgr::SaveDate[kDistinctIdSaveKey] = Analytics().GetDistinctId();
+    GameRegistry::SaveDate[kDistinctIdSaveKey] = Analytics().GetDistinctId();
 }
 
 void ThinkingStatisticSDK::Login(const SDKInfo& info, bool) {
@@ -123,3 +125,5 @@ std::string ThinkingStatisticSDK::GetCustomDeviceId() {
     _customDeviceId = GameStorage::GetString(kDeviceIdKey);
     return _customDeviceId;
 }
+
+}  // namespace resident

@@ -9,6 +9,8 @@
 #include "host/scene/SceneObject.h"
 #include "sdk/IStatisticSDK.h"
 
+namespace resident {
+
 namespace host::analytics {
 class AnalyticsSdk;
 }
@@ -67,3 +69,5 @@ private:
     // The open id last handed over, kept only to recognise it in log lines.
     static inline std::string _openIdInUse;
 };
+
+}  // namespace resident

@@ -5,6 +5,8 @@
 #include "host/scene/Component.h"
 #include "sdk/ILoginSDK.h"
 
+namespace resident {
+
 // The mini-game runtime's login; its build supplies the behaviour, here every call does nothing.
 class WeChatMiniGameLoginSDK final : public host::Component, public ILoginSDK {
 public:
@@ -29,3 +31,5 @@ public:
 protected:
     void Start() override;
 };
+
+}  // namespace resident

@@ -4,6 +4,8 @@
 
 #include "sdk/WhatTheFuckSDKBase.h"
 
+namespace resident {
+
 // The mini-game runtime's utilities; its build supplies them, here every request is ignored.
 class WeChatMiniGameSDK final : public WhatTheFuckSDKBase {
 public:
@@ -12,3 +14,5 @@ public:
 protected:
     void OnNotify(const std::string&, Notify&) override {}
 };
+
+}  // namespace resident

@@ -1,12 +1,14 @@
 #include "sdk/WhatTheFuckSDKBase.h"
 
 #include "core/INotificationCentre.h"
-#include "startup/GameMgr.h"
+#include "registry/GameRegistry.h"
+
+namespace resident {
 
 void WhatTheFuckSDKBase::Initial() {
-    if (!GameMgr::NC) return;
+    if (!GameRegistry::NC) return;
     host::Ref<WhatTheFuckSDKBase> self(this);
-    GameMgr::NC->Add(host::Owner::Of(GameMgr::RootSceneObject.get()), SDKName(),
+    GameRegistry::NC->Add(host::Owner::Of(GameRegistry::RootSceneObject.get()), SDKName(),
                      std::function<void(Notify&)>([self](Notify& notify) {
                          if (self) self->OnNotify(GetOrDefault(notify, "event", ""), notify);
                      }));
@@ -24,3 +26,5 @@ NotifyValue WhatTheFuckSDKBase::GetOrDefaultObj(const Notify& notify, std::strin
         if (const NotifyValue* value = notify.data->Find(key)) return *value;
     return defaultValue;
 }
+
+}  // namespace resident

@@ -7,6 +7,8 @@
 #include "host/scene/Component.h"
 #include "sdk/IWhatTheFuckSDK.h"
 
+namespace resident {
+
 // Base of the utility SDKs: each observes the notification key of its own
 // name and handles the request the payload's "event" entry names.
 class WhatTheFuckSDKBase : public host::Component, public IWhatTheFuckSDK {
@@ -21,3 +23,5 @@ public:
 protected:
     virtual void OnNotify(const std::string& eventType, Notify& notify) = 0;
 };
+
+}  // namespace resident

@@ -2,6 +2,8 @@
 
 #include "host/log/Log.h"
 
+namespace resident {
+
 void WhatTheFuckSDKMgr::Initial() {
     host::Log::Warning("[WTFSDK] Start Initial");
     for (const auto& sdk : Bullshits) {
@@ -10,3 +12,5 @@ void WhatTheFuckSDKMgr::Initial() {
         sdk->Initial();
     }
 }
+
+}  // namespace resident

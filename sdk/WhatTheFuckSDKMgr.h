@@ -7,6 +7,8 @@
 #include "sdk/IWhatTheFuckSDK.h"
 #include "sdk/SDKRef.h"
 
+namespace resident {
+
 // The utility-SDK manager: starts every utility SDK in registration order.
 class WhatTheFuckSDKMgr final : public host::Component, public IWhatTheFuckSDK {
 public:
@@ -20,3 +22,5 @@ public:
     // No guard: an adapter that throws stops the loop and reaches the caller.
     void Initial() override;
 };
+
+}  // namespace resident

@@ -5,6 +5,8 @@
 
 #include "host/text/Strings.h"
 
+namespace resident {
+
 void ArgumentsParser::Parse(const std::vector<std::string>& arguments) {
     host::IgnoreCaseMap<std::string> parsed;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -39,3 +41,5 @@ const std::string* ArgumentsParser::Find(std::string_view key) {
     auto it = _arguments->find(key);
     return it == _arguments->end() ? nullptr : &it->second;
 }
+
+}  // namespace resident

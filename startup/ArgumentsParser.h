@@ -11,6 +11,8 @@
 #include "host/text/IgnoreCase.h"
 #include "host/text/Strings.h"
 
+namespace resident {
+
 // Named command-line arguments of desktop builds: "-key value" pairs, or
 // "-flag" alone for "true". Read from the process's command line on first use.
 class ArgumentsParser {
@@ -50,3 +52,5 @@ private:
     static std::vector<std::string> ProcessArguments();
     static inline std::optional<host::IgnoreCaseMap<std::string>> _arguments;
 };
+
+}  // namespace resident

@@ -2,6 +2,8 @@
 
 #include "host/scene/SceneObject.h"
 
+namespace resident {
+
 ConstMgr::ConstMgr() { Intance = this; }
 
 // The static must never point at freed memory.
@@ -20,3 +22,5 @@ host::Color ConstMgr::GetColor(std::string_view colorName) const {
         if (color.Name == colorName) return color.Value;
     return host::Color::clear();
 }
+
+}  // namespace resident

@@ -9,6 +9,8 @@
 #include "host/object/Object.h"
 #include "host/scene/Component.h"
 
+namespace resident {
+
 namespace host {
 class AnimationCurve;
 class SceneObject;
@@ -43,3 +45,5 @@ public:
     // The first colour of that name, or transparent black.
     host::Color GetColor(std::string_view colorName) const;
 };
+
+}  // namespace resident

@@ -6,6 +6,8 @@
 #include "sdk/StatisticSDKMgr.h"
 #include "startup/GameMgr.h"
 
+namespace resident {
+
 namespace {
 NotifyValue TextOrNone(const std::optional<std::string>& text) {
     return text ? NotifyValue(*text) : NotifyValue();
@@ -20,11 +22,9 @@ bool DouYinFeedLaunchContext::IsFeedUser(std::string_view channel) {
 bool DouYinFeedLaunchContext::IsAcquisitionUser() { return IsFeedUser(AcquisitionChannel) && feedGameScene_ == "0"; }
 
 void DouYinFeedLaunchContext::EnsureMessageBridge() {
-    bool stale = _notificationCentreLife && _notificationCentreLife->destroyed;
-    if (GameMgr::NC == _notificationCentre && !stale) return;
-    _notificationCentre = GameMgr::NC;
-    auto* object = dynamic_cast<host::Object*>(_notificationCentre);
-    _notificationCentreLife = object ? object->lifeState() : nullptr;
+    const host::Ref<INotificationCentre>& current = GameMgr::NC;
+    if (_notificationCentre.alive() && _notificationCentre == current) return;
+    _notificationCentre = current;
     if (!_notificationCentre) return;
     // Registrations on an earlier centre stay; that centre is gone with its scene object.
     auto owner = host::Owner::Plain(&MessageObserver);
@@ -122,3 +122,5 @@ bool DouYinFeedLaunchContext::TryReportFirstReturn() {
     ReportPhase(GameMgr::GameStarPhase::dy_direct_play_first_return);
     return true;
 }
+
+}  // namespace resident

@@ -5,6 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include "host/object/Object.h"
+
+namespace resident {
+
 class INotificationCentre;
 namespace host {
 struct LifeState;
@@ -62,13 +66,13 @@ private:
     static inline std::optional<std::string> feedGameExtra_;
     static inline std::optional<std::string> feedGameContentId_;
     static inline std::optional<std::string> feedGameChannel_;
-    static inline INotificationCentre* _notificationCentre = nullptr;
-    // The life of the centre above when it is an engine object: a new centre
-    // may reuse the address of one already destroyed.
-    static inline std::shared_ptr<host::LifeState> _notificationCentreLife;
+    // The centre the bridge is registered on; a new one replaces it.
+    static inline host::Ref<INotificationCentre> _notificationCentre;
     // The owner of the bridge's registrations; a plain object, so they never expire.
     static inline const char MessageObserver = 0;
     static inline bool _hasReportedDirectPlayStart = false;
     static inline bool _hasReportedFeedEnter = false;
     static inline bool _hasReportedDirectPlayFirstReturn = false;
 };
+
+}  // namespace resident

@@ -15,8 +15,10 @@
 #include "host/text/Format.h"
 #include "host/text/Strings.h"
 #include "host/time/Time.h"
-#include "startup/GameConfig.h"
+#include "registry/GameConfig.h"
 #include "startup/Iso3166Helper.h"
+
+namespace resident {
 
 namespace {
 
@@ -83,13 +85,6 @@ constexpr std::string_view kDefaultLanguage = "Chinese (Simplified)";
 
 }  // namespace
 
-double GameMgr::GameStarDuration() { return GameStarDuration(host::Time::realtimeSinceStartup()); }
-
-double GameMgr::GameStarDuration(float realtimeSinceStartup) {
-    // Rounded from the single-precision value, as the event has always shown it.
-    return std::nearbyint(static_cast<double>(realtimeSinceStartup) * 10.0) / 10.0;
-}
-
 void GameMgr::CheckMode() {
     const std::string& name = host::SceneManager::GetActiveScene().name();
     host::Log::Info("[GameMgr] : CheckMode " + name);
@@ -104,34 +99,13 @@ StartMode GameMgr::ModeForSceneName(std::string_view sceneName) {
     return StartMode::FromOther;
 }
 
-bool GameMgr::CheckLogLevel(GameLogLevel level) {
-    if (!Instance) return level < GameLogLevel::Info;
-    return level <= Instance->LogLevel;
-}
-
-bool GameMgr::Approximately(float a, float b) {
-    float tolerance = std::max(1e-6f * std::max(std::fabs(a), std::fabs(b)),
-                               8.0f * std::numeric_limits<float>::denorm_min());
-    return std::fabs(b - a) < tolerance;
-}
-
-GameMgr::SDKTable& GameMgr::SDKTableState() {
-    static SDKTable _sdkDic = DefaultSDKDic();
-    return _sdkDic;
-}
-
-void GameMgr::Register(GameSDKType sdk, std::string sdkType) {
-    SDKTable& _sdkDic = SDKTableState();
-    auto it = std::find_if(_sdkDic.begin(), _sdkDic.end(), [sdk](const auto& entry) { return entry.first == sdk; });
-    if (it == _sdkDic.end()) it = _sdkDic.insert(_sdkDic.end(), {sdk, {}});
-    it->second.push_back(std::move(sdkType));
-}
-
-void GameMgr::ResetSDKDic() { SDKTableState() = DefaultSDKDic(); }
-
-GameMgr::SDKTable GameMgr::DefaultSDKDic() {
-    return {{GameSDKType::Ad, {}}, {GameSDKType::Login, {}}, {GameSDKType::Statistic, {}}, {GameSDKType::Payment, {}}};
-}
+namespace {
+// The registry reads the verbosity of whichever controller is the instance.
+[[maybe_unused]] const bool kLogGateWired = [] {
+    GameRegistry::ControllerLogLevel = [](const GameMgr& controller) { return controller.LogLevel; };
+    return true;
+}();
+}  // namespace
 
 void GameMgr::SaveCulture() {
     try {
@@ -210,3 +184,5 @@ void GameMgr::SDK_PostNCResponse(const std::string& sdkName, const std::string& 
                                  std::shared_ptr<NotifyTable> table) {
     PlatformServices::SDK_PostNCResponse(sdkName, key, std::move(table));
 }
+
+}  // namespace resident

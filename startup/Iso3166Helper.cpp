@@ -4,6 +4,8 @@
 #include "host/log/Log.h"
 #include "host/text/Format.h"
 
+namespace resident {
+
 const std::unordered_map<std::string, std::int32_t>& Iso3166Helper::Iso3166NumericDictionary() {
     static const std::unordered_map<std::string, std::int32_t> table = [] {
         std::unordered_map<std::string, std::int32_t> codes;
@@ -20,3 +22,5 @@ std::int32_t Iso3166Helper::NumericIsoCode(const host::RegionInfo& regionInfo) {
     host::Log::Error(host::Format("There is no numeric value for regionInfo {0}", regionInfo.Name()));
     return 0;
 }
+
+}  // namespace resident

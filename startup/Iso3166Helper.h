@@ -6,6 +6,8 @@
 
 #include "host/localization/RegionInfo.h"
 
+namespace resident {
+
 // ISO 3166-1 numeric codes by alpha-2 code.
 class Iso3166Helper {
 public:
@@ -14,3 +16,5 @@ public:
     // The region's numeric code; 0 (with an error line) for a region outside the table.
     static std::int32_t NumericIsoCode(const host::RegionInfo& regionInfo);
 };
+
+}  // namespace resident

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace bench {
+namespace resident::bench {
 
 // Keeps each benchmark's real time per iteration and its counters, so that a
 // program can print its result as a ratio against the peer it ran beside.
@@ -63,4 +63,4 @@ inline int RunWithRatios(int argc, char** argv, const std::function<void(const R
     return 0;
 }
 
-}  // namespace bench
+}  // namespace resident::bench

@@ -8,7 +8,7 @@
 #include "host/log/Log.h"
 #include "host/prefs/AtomicFile.h"
 
-namespace host::analytics {
+namespace resident::host::analytics {
 
 AnalyticsEventStore::AnalyticsEventStore(std::filesystem::path folder) : folder_(std::move(folder)) {
     if (folder_.empty()) return;
@@ -136,4 +136,4 @@ std::vector<nlohmann::json> AnalyticsEventStore::ReadAll() const {
     return events;
 }
 
-}  // namespace host::analytics
+}  // namespace resident::host::analytics

@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace host::analytics {
+namespace resident::host::analytics {
 
 // The events of this install, one JSON object a line in "events.jsonl", never
 // rewritten; "events.sent" holds how far the receiver has accepted them (a
@@ -58,4 +58,4 @@ private:
     std::uint64_t sent_ = 0;
 };
 
-}  // namespace host::analytics
+}  // namespace resident::host::analytics

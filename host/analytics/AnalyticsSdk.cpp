@@ -12,7 +12,7 @@
 #include "host/scene/SceneManager.h"
 #include "host/text/Guid.h"
 
-namespace host::analytics {
+namespace resident::host::analytics {
 
 namespace {
 
@@ -265,4 +265,4 @@ void AnalyticsSdk::OnSent(bool accepted, std::uint64_t endOffset) {
     retryDelay_ = std::min(retryDelay_ * 2, options_.maxRetryDelay);
 }
 
-}  // namespace host::analytics
+}  // namespace resident::host::analytics

@@ -11,6 +11,8 @@
 #include "host/analytics/AnalyticsSender.h"
 #include "host/scene/Engine.h"
 
+namespace resident {
+
 namespace host {
 class Scene;
 }
@@ -138,3 +140,5 @@ private:
 };
 
 }  // namespace host::analytics
+
+}  // namespace resident

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-namespace host::analytics {
+namespace resident::host::analytics {
 
 // Carries one batch of events to the receiver. `done` runs on the main thread
 // with true only when the receiver accepted the batch.
@@ -14,4 +14,4 @@ public:
     virtual void Send(const std::string& url, std::string body, Done done) = 0;
 };
 
-}  // namespace host::analytics
+}  // namespace resident::host::analytics

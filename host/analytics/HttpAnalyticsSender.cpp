@@ -4,7 +4,7 @@
 
 #include "host/net/WebRequest.h"
 
-namespace host::analytics {
+namespace resident::host::analytics {
 
 HttpAnalyticsSender::HttpAnalyticsSender() = default;
 HttpAnalyticsSender::~HttpAnalyticsSender() = default;
@@ -24,4 +24,4 @@ void HttpAnalyticsSender::Send(const std::string& url, std::string body, Done do
     });
 }
 
-}  // namespace host::analytics
+}  // namespace resident::host::analytics

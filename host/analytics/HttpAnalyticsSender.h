@@ -6,6 +6,8 @@
 
 #include "host/analytics/AnalyticsSender.h"
 
+namespace resident {
+
 namespace host::net {
 class WebRequest;
 }
@@ -26,3 +28,5 @@ private:
 };
 
 }  // namespace host::analytics
+
+}  // namespace resident

@@ -7,7 +7,7 @@
 #include "host/app/Application.h"
 #include "host/log/Log.h"
 
-namespace host::android {
+namespace resident::host::android {
 
 namespace {
 
@@ -44,4 +44,4 @@ JavaObject AndroidJava::CurrentActivity() {
     return JavaClass(std::string(kPlayerClass)).GetStatic<JavaObject>(kCurrentActivityField);
 }
 
-}  // namespace host::android
+}  // namespace resident::host::android

@@ -6,7 +6,7 @@
 #include "host/android/JavaBackend.h"
 #include "host/android/JavaObject.h"
 
-namespace host::android {
+namespace resident::host::android {
 
 // The process-wide entry to the Java side. On a device the JNI backend is
 // installed at start-up; everywhere else the first use installs the simulated
@@ -29,4 +29,4 @@ public:
     static JavaObject CurrentActivity();
 };
 
-}  // namespace host::android
+}  // namespace resident::host::android

@@ -6,7 +6,7 @@
 
 #include "host/android/JavaValue.h"
 
-namespace host::android {
+namespace resident::host::android {
 
 // The contract every Java bridge backend fulfils: on a device the JNI backend,
 // on the desktop the simulated Java side. Calls run on the main thread; a Java
@@ -37,4 +37,4 @@ public:
     virtual std::shared_ptr<JavaClassBinding> FindClass(std::string_view name) = 0;
 };
 
-}  // namespace host::android
+}  // namespace resident::host::android

@@ -2,11 +2,11 @@
 
 #include "host/android/AndroidJava.h"
 
-namespace host::android {
+namespace resident::host::android {
 
 const std::shared_ptr<JavaClassBinding>& JavaClass::binding() {
     if (!binding_) binding_ = AndroidJava::backend().FindClass(name_);
     return binding_;
 }
 
-}  // namespace host::android
+}  // namespace resident::host::android

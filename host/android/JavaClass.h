@@ -9,7 +9,7 @@
 #include "host/android/JavaObject.h"
 #include "host/android/JavaResult.h"
 
-namespace host::android {
+namespace resident::host::android {
 
 // A Java class by its dotted name ("com.kestrel.util.AndroidHelper"). The
 // class is looked up on first use, so constructing the handle never fails;
@@ -40,4 +40,4 @@ private:
     std::shared_ptr<JavaClassBinding> binding_;
 };
 
-}  // namespace host::android
+}  // namespace resident::host::android

@@ -4,7 +4,7 @@
 
 #include "host/Errors.h"
 
-namespace host::android {
+namespace resident::host::android {
 
 // A Java exception (or a failed lookup of a class, method or field) reaching
 // the native caller. what() reads like the Java side prints it:
@@ -20,4 +20,4 @@ private:
     std::string javaClass_;
 };
 
-}  // namespace host::android
+}  // namespace resident::host::android

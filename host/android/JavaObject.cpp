@@ -3,7 +3,7 @@
 #include "host/android/AndroidJava.h"
 #include "host/android/JavaException.h"
 
-namespace host::android {
+namespace resident::host::android {
 
 JavaObject JavaObject::NewWith(std::string_view className, const JavaArgs& args) {
     return JavaObject(AndroidJava::backend().FindClass(className)->New(args));
@@ -16,4 +16,4 @@ JavaValue JavaObject::CallWith(std::string_view method, const JavaArgs& args) co
     return binding_->Call(method, args);
 }
 
-}  // namespace host::android
+}  // namespace resident::host::android

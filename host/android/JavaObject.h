@@ -8,7 +8,7 @@
 #include "host/android/JavaBackend.h"
 #include "host/android/JavaResult.h"
 
-namespace host::android {
+namespace resident::host::android {
 
 // A reference to a Java object. An empty reference stands for Java null;
 // calling through it throws java.lang.NullPointerException.
@@ -49,4 +49,4 @@ struct JavaResult<JavaObject> {
     static JavaObject From(const JavaValue& value) { return JavaObject(value.AsObject()); }
 };
 
-}  // namespace host::android
+}  // namespace resident::host::android

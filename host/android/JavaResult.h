@@ -6,7 +6,7 @@
 #include "host/android/JavaException.h"
 #include "host/android/JavaValue.h"
 
-namespace host::android {
+namespace resident::host::android {
 
 // Turns the value a bridge call returned into the C++ type the caller asked
 // for. A method that returns another type than the caller expects is the
@@ -35,4 +35,4 @@ struct JavaResult<std::string> {
     static std::string From(const JavaValue& value) { return value.AsString(); }
 };
 
-}  // namespace host::android
+}  // namespace resident::host::android

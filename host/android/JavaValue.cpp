@@ -2,7 +2,7 @@
 
 #include "host/android/JavaException.h"
 
-namespace host::android {
+namespace resident::host::android {
 
 std::string_view ToString(JavaType type) {
     switch (type) {
@@ -88,4 +88,4 @@ std::string JavaValue::Describe() const {
     return "?";
 }
 
-}  // namespace host::android
+}  // namespace resident::host::android

@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-namespace host::android {
+namespace resident::host::android {
 
 class JavaInstanceBinding;
 
@@ -78,4 +78,4 @@ private:
 
 using JavaArgs = std::vector<JavaValue>;
 
-}  // namespace host::android
+}  // namespace resident::host::android

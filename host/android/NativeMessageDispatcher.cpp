@@ -6,7 +6,7 @@
 #include "host/log/Log.h"
 #include "host/scene/SceneObject.h"
 
-namespace host::android {
+namespace resident::host::android {
 
 NativeMessageDispatcher::NativeMessageDispatcher(Engine& engine) : engine_(engine) {
     hook_ = engine_.AddFrameHook(FramePhase::EarlyUpdate, [this] { Deliver(); });
@@ -43,4 +43,4 @@ void NativeMessageDispatcher::DeliverOne(const Message& message) {
     Log::Warning("[NativeMessage] SendMessage: " + message.objectName + " has no receiver for " + message.method);
 }
 
-}  // namespace host::android
+}  // namespace resident::host::android

@@ -6,7 +6,7 @@
 
 #include "host/scene/Engine.h"
 
-namespace host::android {
+namespace resident::host::android {
 
 // Carries calls from the native side into the game: a method name and one
 // text for the component on a named scene object. Messages queue up and are
@@ -40,4 +40,4 @@ private:
     std::deque<Message> queue_;
 };
 
-}  // namespace host::android
+}  // namespace resident::host::android

@@ -1,6 +1,6 @@
 #include "host/android/NativeMessageReceiver.h"
 
-namespace host::android {
+namespace resident::host::android {
 
 void NativeMessageReceiver::RegisterNativeMethod(std::string method, Handler handler) {
     for (auto& entry : methods_)
@@ -22,4 +22,4 @@ bool NativeMessageReceiver::ReceiveNativeMessage(std::string_view method, const 
     return false;
 }
 
-}  // namespace host::android
+}  // namespace resident::host::android

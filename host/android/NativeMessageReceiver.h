@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace host::android {
+namespace resident::host::android {
 
 // Mixed into a component that takes calls from the native side: the component
 // registers each method by name, and NativeMessageDispatcher calls it with the
@@ -29,4 +29,4 @@ private:
     std::vector<Entry> methods_;
 };
 
-}  // namespace host::android
+}  // namespace resident::host::android

@@ -6,7 +6,7 @@
 #include "host/android/SimulatedJavaObject.h"
 #include "host/android/SimulatedPublisherActivity.h"
 
-namespace host::android {
+namespace resident::host::android {
 
 namespace {
 
@@ -115,4 +115,4 @@ void SimulatedAndroid::DefineFrameworkClasses() {
     });
 }
 
-}  // namespace host::android
+}  // namespace resident::host::android

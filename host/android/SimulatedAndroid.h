@@ -9,7 +9,7 @@
 #include "host/android/JavaBackend.h"
 #include "host/android/SimulatedAndroidSettings.h"
 
-namespace host::android {
+namespace resident::host::android {
 
 class SimulatedJavaClass;
 class SimulatedPublisherActivity;
@@ -71,4 +71,4 @@ private:
     std::vector<std::string> toasts_;
 };
 
-}  // namespace host::android
+}  // namespace resident::host::android

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace host::android {
+namespace resident::host::android {
 
 SimulatedAndroidSettings SimulatedAndroidSettings::Responsive() {
     SimulatedAndroidSettings settings;
@@ -50,4 +50,4 @@ SimulatedAndroidSettings SimulatedAndroidSettings::FromJson(const nlohmann::json
     return settings;
 }
 
-}  // namespace host::android
+}  // namespace resident::host::android

@@ -8,7 +8,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-namespace host::android {
+namespace resident::host::android {
 
 // What the simulated Java side answers. Tests change these to script the
 // device; the player reads them from the packaged file kPackagedFile.
@@ -46,4 +46,4 @@ struct SimulatedAndroidSettings {
     static SimulatedAndroidSettings FromJson(const nlohmann::json& json);
 };
 
-}  // namespace host::android
+}  // namespace resident::host::android

@@ -3,7 +3,7 @@
 #include "host/android/JavaException.h"
 #include "host/android/SimulatedAndroid.h"
 
-namespace host::android {
+namespace resident::host::android {
 
 SimulatedJavaClass::SimulatedJavaClass(std::weak_ptr<SimulatedAndroid> android, std::string name)
     : android_(std::move(android)), name_(std::move(name)) {}
@@ -47,4 +47,4 @@ void SimulatedJavaClass::DefineConstructor(std::vector<JavaType> parameters, Con
     });
 }
 
-}  // namespace host::android
+}  // namespace resident::host::android

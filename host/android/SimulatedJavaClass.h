@@ -10,7 +10,7 @@
 #include "host/android/JavaBackend.h"
 #include "host/android/SimulatedJavaMethods.h"
 
-namespace host::android {
+namespace resident::host::android {
 
 class SimulatedAndroid;
 
@@ -42,4 +42,4 @@ private:
     std::map<std::string, FieldGetter, std::less<>> fields_;
 };
 
-}  // namespace host::android
+}  // namespace resident::host::android

@@ -2,7 +2,7 @@
 
 #include "host/android/JavaException.h"
 
-namespace host::android {
+namespace resident::host::android {
 
 void SimulatedJavaMethods::Define(std::string name, std::vector<JavaType> parameters, Body body) {
     methods_.push_back({std::move(name), std::move(parameters), std::move(body)});
@@ -33,4 +33,4 @@ JavaValue SimulatedJavaMethods::Invoke(std::string_view owner, std::string_view 
                         std::string(owner) + "." + std::string(name) + "(" + signature + ")");
 }
 
-}  // namespace host::android
+}  // namespace resident::host::android

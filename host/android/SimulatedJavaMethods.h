@@ -7,7 +7,7 @@
 
 #include "host/android/JavaValue.h"
 
-namespace host::android {
+namespace resident::host::android {
 
 // The methods of a simulated Java class or object, found by name and argument
 // types as the JNI lookup finds them by signature.
@@ -31,4 +31,4 @@ private:
     std::vector<Method> methods_;
 };
 
-}  // namespace host::android
+}  // namespace resident::host::android

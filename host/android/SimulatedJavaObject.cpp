@@ -3,7 +3,7 @@
 #include "host/android/JavaException.h"
 #include "host/android/SimulatedAndroid.h"
 
-namespace host::android {
+namespace resident::host::android {
 
 SimulatedJavaObject::SimulatedJavaObject(std::weak_ptr<SimulatedAndroid> android, std::string className)
     : android_(std::move(android)), className_(std::move(className)) {}
@@ -19,4 +19,4 @@ JavaValue SimulatedJavaObject::Call(std::string_view method, const JavaArgs& arg
     return methods_.Invoke(className_, method, args);
 }
 
-}  // namespace host::android
+}  // namespace resident::host::android

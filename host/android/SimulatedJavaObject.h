@@ -8,7 +8,7 @@
 #include "host/android/JavaBackend.h"
 #include "host/android/SimulatedJavaMethods.h"
 
-namespace host::android {
+namespace resident::host::android {
 
 class SimulatedAndroid;
 
@@ -35,4 +35,4 @@ private:
     SimulatedJavaMethods methods_;
 };
 
-}  // namespace host::android
+}  // namespace resident::host::android

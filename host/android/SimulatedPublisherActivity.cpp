@@ -6,7 +6,7 @@
 #include "host/android/NativeMessageDispatcher.h"
 #include "host/android/SimulatedAndroid.h"
 
-namespace host::android {
+namespace resident::host::android {
 
 SimulatedPublisherActivity::SimulatedPublisherActivity(std::weak_ptr<SimulatedAndroid> android, std::string className)
     : SimulatedJavaObject(std::move(android), std::move(className)) {
@@ -82,4 +82,4 @@ void SimulatedPublisherActivity::DefineFrameworkMethods() {
     });
 }
 
-}  // namespace host::android
+}  // namespace resident::host::android

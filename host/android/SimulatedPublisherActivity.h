@@ -6,7 +6,7 @@
 
 #include "host/android/SimulatedJavaObject.h"
 
-namespace host::android {
+namespace resident::host::android {
 
 // The publisher's game activity on the simulated Java side. Each request is
 // recorded; when the settings hold an answer for it, the answer goes to the
@@ -34,4 +34,4 @@ private:
     std::string listener_;
 };
 
-}  // namespace host::android
+}  // namespace resident::host::android

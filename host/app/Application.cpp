@@ -13,7 +13,7 @@
 #include "host/log/Log.h"
 #include "host/scene/Engine.h"
 
-namespace host {
+namespace resident::host {
 namespace {
 
 constexpr int kEngineDefaultFrameRate = Engine::kDefaultTargetFrameRate;
@@ -191,4 +191,4 @@ bool Application::PackagedFileExists(std::string_view relativePath) {
     return State().packaged.Exists(relativePath);
 }
 
-}  // namespace host
+}  // namespace resident::host

@@ -9,7 +9,7 @@
 #include "host/app/RuntimePlatform.h"
 #include "host/app/SystemLanguage.h"
 
-namespace host {
+namespace resident::host {
 
 // What the application is and where its folders are, chosen at start-up.
 struct ApplicationSettings {
@@ -84,4 +84,4 @@ public:
     static bool PackagedFileExists(std::string_view relativePath);
 };
 
-}  // namespace host
+}  // namespace resident::host

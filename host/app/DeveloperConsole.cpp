@@ -1,6 +1,6 @@
 #include "host/app/DeveloperConsole.h"
 
-namespace host {
+namespace resident::host {
 namespace {
 
 bool& Visible() {
@@ -17,4 +17,4 @@ void DeveloperConsole::setVisible(bool visible) {
     Visible() = visible;
 }
 
-}  // namespace host
+}  // namespace resident::host

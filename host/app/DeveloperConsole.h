@@ -1,3 +1,5 @@
+namespace resident {
+
 #pragma once
 
 namespace host {
@@ -11,3 +13,5 @@ public:
 };
 
 }  // namespace host
+
+}  // namespace resident

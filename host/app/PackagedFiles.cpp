@@ -6,7 +6,7 @@
 
 #include "host/log/Log.h"
 
-namespace host {
+namespace resident::host {
 namespace {
 
 // Control bytes (the NUL above all) would garble the log line.
@@ -81,4 +81,4 @@ bool PackagedFiles::Exists(std::string_view relativePath) const {
     return path && IsRegularFile(*path);
 }
 
-}  // namespace host
+}  // namespace resident::host

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace host {
+namespace resident::host {
 
 // The files shipped inside the application folder, addressed by relative paths
 // with '/' separators. Only paths that stay inside the root are followed, so a
@@ -31,4 +31,4 @@ private:
     std::filesystem::path root_;
 };
 
-}  // namespace host
+}  // namespace resident::host

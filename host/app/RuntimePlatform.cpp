@@ -4,7 +4,7 @@
 
 #include "host/text/IgnoreCase.h"
 
-namespace host {
+namespace resident::host {
 namespace {
 
 struct PlatformName {
@@ -69,4 +69,4 @@ bool IsEditor(RuntimePlatform platform) {
            platform == RuntimePlatform::LinuxEditor;
 }
 
-}  // namespace host
+}  // namespace resident::host

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace host {
+namespace resident::host {
 
 // The platform the application runs as. The host always runs on Linux, but it
 // is told which platform to act as so every platform branch of the layers above
@@ -33,4 +33,4 @@ std::optional<RuntimePlatform> ParseRuntimePlatform(std::string_view name, std::
 bool IsMobile(RuntimePlatform platform);
 bool IsEditor(RuntimePlatform platform);
 
-}  // namespace host
+}  // namespace resident::host

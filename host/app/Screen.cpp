@@ -5,7 +5,7 @@
 
 #include "host/log/Log.h"
 
-namespace host {
+namespace resident::host {
 namespace {
 
 struct ScreenState {
@@ -93,4 +93,4 @@ void Screen::Reset() {
     State() = ScreenState{};
 }
 
-}  // namespace host
+}  // namespace resident::host

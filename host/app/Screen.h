@@ -4,7 +4,7 @@
 
 #include "host/math/Rect.h"
 
-namespace host {
+namespace resident::host {
 
 enum class ScreenOrientation {
     Portrait,
@@ -57,4 +57,4 @@ public:
     static void Reset();
 };
 
-}  // namespace host
+}  // namespace resident::host

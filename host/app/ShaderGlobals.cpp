@@ -1,6 +1,6 @@
 #include "host/app/ShaderGlobals.h"
 
-namespace host {
+namespace resident::host {
 namespace {
 
 struct GlobalsState {
@@ -79,4 +79,4 @@ void ShaderGlobals::Clear() {
     ++s.revision;
 }
 
-}  // namespace host
+}  // namespace resident::host

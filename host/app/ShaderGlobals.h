@@ -9,7 +9,7 @@
 #include "host/math/Color.h"
 #include "host/math/Vector.h"
 
-namespace host {
+namespace resident::host {
 
 // Shader properties set once for every material (wind, fog colour, time of
 // day...). They are stored here, process-wide, and the graphics layer uploads
@@ -40,4 +40,4 @@ public:
     static void Clear();
 };
 
-}  // namespace host
+}  // namespace resident::host

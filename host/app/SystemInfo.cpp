@@ -15,7 +15,7 @@
 #include "host/prefs/AtomicFile.h"
 #include "host/text/Strings.h"
 
-namespace host {
+namespace resident::host {
 namespace {
 
 constexpr std::size_t kIdentifierLength = 32;
@@ -144,4 +144,4 @@ void SystemInfo::setGraphicsDeviceName(std::string name) {
     State().graphicsDeviceName = std::move(name);
 }
 
-}  // namespace host
+}  // namespace resident::host

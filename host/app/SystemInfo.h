@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace host {
+namespace resident::host {
 
 // Facts about the machine, read from the operating system.
 class SystemInfo {
@@ -35,4 +35,4 @@ public:
     static std::string DeviceIdentifierIn(const std::filesystem::path& folder);
 };
 
-}  // namespace host
+}  // namespace resident::host

@@ -6,7 +6,7 @@
 
 #include "host/text/Strings.h"
 
-namespace host {
+namespace resident::host {
 namespace {
 
 struct LanguageCode {
@@ -90,4 +90,4 @@ SystemLanguage SystemLanguageFromEnvironment() {
     return SystemLanguage::Unknown;
 }
 
-}  // namespace host
+}  // namespace resident::host

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-namespace host {
+namespace resident::host {
 
 // The language of the user's system, as far as the layers above distinguish it.
 enum class SystemLanguage {
@@ -35,4 +35,4 @@ SystemLanguage SystemLanguageFromLocale(std::string_view locale);
 // is the order the C library itself consults them for messages.
 SystemLanguage SystemLanguageFromEnvironment();
 
-}  // namespace host
+}  // namespace resident::host

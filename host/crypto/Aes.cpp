@@ -9,7 +9,7 @@
 
 #include "host/Errors.h"
 
-namespace host::crypto {
+namespace resident::host::crypto {
 namespace {
 
 constexpr std::size_t kBlockSize = 16;
@@ -78,4 +78,4 @@ ByteVector AesEcbDecrypt(ByteSpan ciphertext, ByteSpan key) {
     return Run(ciphertext, key, false);
 }
 
-}  // namespace host::crypto
+}  // namespace resident::host::crypto

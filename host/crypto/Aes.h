@@ -2,6 +2,8 @@
 
 #include "host/crypto/Bytes.h"
 
+namespace resident {
+
 // AES in ECB mode with PKCS#7 padding. ECB shows repeated plaintext blocks as
 // repeated ciphertext blocks; it exists to read and write data in the format
 // the system already uses, not as a choice for new formats.
@@ -17,3 +19,5 @@ ByteVector AesEcbEncrypt(ByteSpan plaintext, ByteSpan key);
 ByteVector AesEcbDecrypt(ByteSpan ciphertext, ByteSpan key);
 
 }  // namespace host::crypto
+
+}  // namespace resident

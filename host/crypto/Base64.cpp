@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <array>
 
-namespace host::crypto {
+namespace resident::host::crypto {
 namespace {
 
 constexpr std::string_view kAlphabet =
@@ -85,4 +85,4 @@ std::optional<ByteVector> Base64Decode(std::string_view text) {
     return out;
 }
 
-}  // namespace host::crypto
+}  // namespace resident::host::crypto

@@ -6,6 +6,8 @@
 
 #include "host/crypto/Bytes.h"
 
+namespace resident {
+
 // Base64 with the standard alphabet and '=' padding (RFC 4648 section 4).
 namespace host::crypto {
 
@@ -21,3 +23,5 @@ inline std::string Base64Encode(std::string_view text) {
 std::optional<ByteVector> Base64Decode(std::string_view text);
 
 }  // namespace host::crypto
+
+}  // namespace resident

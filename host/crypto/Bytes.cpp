@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace host::crypto {
+namespace resident::host::crypto {
 namespace {
 
 int HexValue(char c) {
@@ -39,4 +39,4 @@ bool TryFromHex(std::string_view hex, ByteVector& bytes) {
     return true;
 }
 
-}  // namespace host::crypto
+}  // namespace resident::host::crypto

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace host::crypto {
+namespace resident::host::crypto {
 
 using ByteSpan = std::span<const std::uint8_t>;
 using ByteVector = std::vector<std::uint8_t>;
@@ -31,4 +31,4 @@ std::string ToHex(ByteSpan bytes);
 // leaves `bytes` untouched.
 bool TryFromHex(std::string_view hex, ByteVector& bytes);
 
-}  // namespace host::crypto
+}  // namespace resident::host::crypto

@@ -14,7 +14,7 @@
 #include "host/Errors.h"
 #include "host/crypto/Base64.h"
 
-namespace host::crypto {
+namespace resident::host::crypto {
 namespace {
 
 struct PkeyDeleter {
@@ -155,4 +155,4 @@ Ed25519Signature Ed25519Sign(ByteSpan message, ByteSpan privateKey) {
     return signature;
 }
 
-}  // namespace host::crypto
+}  // namespace resident::host::crypto

@@ -8,6 +8,8 @@
 
 #include "host/crypto/Bytes.h"
 
+namespace resident {
+
 // Ed25519 (RFC 8032) over OpenSSL. The player only verifies: the main-logic
 // image is checked against the public key shipped in the application folder.
 // Key generation and signing exist for the content build tool and for tests.
@@ -41,3 +43,5 @@ Ed25519PublicKey Ed25519DerivePublicKey(ByteSpan privateKey);
 Ed25519Signature Ed25519Sign(ByteSpan message, ByteSpan privateKey);
 
 }  // namespace host::crypto
+
+}  // namespace resident

@@ -12,7 +12,7 @@
 #include "host/Errors.h"
 #include "host/crypto/GzipInflater.h"
 
-namespace host::crypto {
+namespace resident::host::crypto {
 namespace {
 
 constexpr int kGzipWindowBits = 15 + 16;
@@ -122,4 +122,4 @@ std::optional<ByteVector> GzipDecompress(ByteSpan gzip) {
     return output;
 }
 
-}  // namespace host::crypto
+}  // namespace resident::host::crypto

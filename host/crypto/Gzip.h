@@ -7,6 +7,8 @@
 
 #include "host/crypto/Bytes.h"
 
+namespace resident {
+
 // Whole-buffer gzip (RFC 1952). Streams that arrive in pieces go through
 // GzipInflater instead.
 namespace host::crypto {
@@ -43,3 +45,5 @@ std::optional<std::uint32_t> GzipStoredSize(ByteSpan gzip);
 std::optional<ByteVector> GzipDecompress(ByteSpan gzip);
 
 }  // namespace host::crypto
+
+}  // namespace resident

@@ -8,7 +8,7 @@
 
 #include "host/Errors.h"
 
-namespace host::crypto {
+namespace resident::host::crypto {
 namespace {
 
 // Window bits 15 plus 16 selects the gzip wrapper and nothing else.
@@ -103,4 +103,4 @@ InflateState GzipInflater::Finish() {
     return state_;
 }
 
-}  // namespace host::crypto
+}  // namespace resident::host::crypto

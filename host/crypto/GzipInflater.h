@@ -7,7 +7,7 @@
 
 #include "host/crypto/Bytes.h"
 
-namespace host::crypto {
+namespace resident::host::crypto {
 
 enum class InflateState {
     NeedInput,  // the member has not ended yet; feed more
@@ -54,4 +54,4 @@ private:
     std::uint64_t bytesOut_ = 0;
 };
 
-}  // namespace host::crypto
+}  // namespace resident::host::crypto

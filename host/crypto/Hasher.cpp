@@ -7,7 +7,7 @@
 
 #include "host/Errors.h"
 
-namespace host::crypto {
+namespace resident::host::crypto {
 namespace {
 
 const EVP_MD* Digest(HashAlgorithm algorithm) {
@@ -86,4 +86,4 @@ std::string HashFileHex(const std::filesystem::path& path, HashAlgorithm algorit
     return hasher.FinalHex();
 }
 
-}  // namespace host::crypto
+}  // namespace resident::host::crypto

@@ -7,7 +7,7 @@
 
 #include "host/crypto/Bytes.h"
 
-namespace host::crypto {
+namespace resident::host::crypto {
 
 enum class HashAlgorithm { Md5, Sha256 };
 
@@ -62,4 +62,4 @@ inline std::string Sha256FileHex(const std::filesystem::path& path) {
     return HashFileHex(path, HashAlgorithm::Sha256);
 }
 
-}  // namespace host::crypto
+}  // namespace resident::host::crypto

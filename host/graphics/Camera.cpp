@@ -8,7 +8,7 @@
 #include "host/scene/Engine.h"
 #include "host/scene/SceneObject.h"
 
-namespace host {
+namespace resident::host {
 
 void Camera::OnEnable() { Engine::Current().Service<RenderPipeline>().RegisterCamera(*this); }
 
@@ -62,4 +62,4 @@ Vec3 Camera::WorldToViewportPoint(Vec3 world, float aspect) const {
     return {(clip.x / clip.w) * 0.5f + 0.5f, (clip.y / clip.w) * 0.5f + 0.5f, -eye.z};
 }
 
-}  // namespace host
+}  // namespace resident::host

@@ -7,7 +7,7 @@
 #include "host/math/Rect.h"
 #include "host/scene/Component.h"
 
-namespace host {
+namespace resident::host {
 
 class RenderTexture;
 
@@ -60,4 +60,4 @@ private:
     std::vector<Ref<Camera>> stack_;
 };
 
-}  // namespace host
+}  // namespace resident::host

@@ -1,7 +1,7 @@
 #include "host/graphics/CameraRenderer.h"
 
 
-namespace host {
+namespace resident::host {
 
 void CameraRenderer::EnqueuePass(RenderPass* pass) {
     if (pass) passes_.push_back(pass);
@@ -18,4 +18,4 @@ void CameraRenderer::Sort() {
     }
 }
 
-}  // namespace host
+}  // namespace resident::host

@@ -4,7 +4,7 @@
 
 #include "host/graphics/RenderPass.h"
 
-namespace host {
+namespace resident::host {
 
 // The per-camera renderer features enqueue their passes on. Passes run at
 // their event; passes of one event keep the order they were enqueued in.
@@ -20,4 +20,4 @@ private:
     std::vector<RenderPass*> passes_;
 };
 
-}  // namespace host
+}  // namespace resident::host

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace host {
+namespace resident::host {
 
 void CommandList::DrawProcedural(const Matrix4& objectToWorld, const Material& material, int shaderPass,
                                  MeshTopology topology, int vertexCount, int instanceCount,
@@ -52,4 +52,4 @@ void CommandList::Clear() {
     matrices_.clear();
 }
 
-}  // namespace host
+}  // namespace resident::host

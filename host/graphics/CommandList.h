@@ -6,7 +6,7 @@
 
 #include "host/math/Matrix4.h"
 
-namespace host {
+namespace resident::host {
 
 class Material;
 class Mesh;
@@ -66,4 +66,4 @@ private:
     std::vector<Matrix4> matrices_;
 };
 
-}  // namespace host
+}  // namespace resident::host

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace host {
+namespace resident::host {
 
 std::vector<std::unique_ptr<CommandList>>& CommandListPool::Free() {
     static std::vector<std::unique_ptr<CommandList>> free;
@@ -39,4 +39,4 @@ void CommandListPool::Release(CommandList& list) {
 
 std::size_t CommandListPool::FreeCount() { return Free().size(); }
 
-}  // namespace host
+}  // namespace resident::host

@@ -6,7 +6,7 @@
 
 #include "host/graphics/CommandList.h"
 
-namespace host {
+namespace resident::host {
 
 // Process-wide pool of command lists, so passes that record every frame
 // reuse the same lists (and their storage).
@@ -22,4 +22,4 @@ private:
     static std::vector<std::unique_ptr<CommandList>>& InUse();
 };
 
-}  // namespace host
+}  // namespace resident::host

@@ -4,7 +4,7 @@
 
 #include "host/graphics/GraphicsDevice.h"
 
-namespace host {
+namespace resident::host {
 
 GpuBuffer::GpuBuffer(int count, int stride) : count_(count > 0 ? count : 0), stride_(stride > 0 ? stride : 0) {
     GraphicsDevice::Get();
@@ -29,4 +29,4 @@ bool GpuBuffer::SetData(const void* data, int first, int elementCount) {
     return true;
 }
 
-}  // namespace host
+}  // namespace resident::host

@@ -5,7 +5,7 @@
 
 #include "host/object/Object.h"
 
-namespace host {
+namespace resident::host {
 
 // A structured (shader storage) buffer of `count` elements of `stride` bytes.
 class GpuBuffer final : public Object {
@@ -37,4 +37,4 @@ private:
     unsigned handle_ = 0;
 };
 
-}  // namespace host
+}  // namespace resident::host

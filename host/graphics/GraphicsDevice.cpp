@@ -8,7 +8,7 @@
 
 #include "host/log/Log.h"
 
-namespace host {
+namespace resident::host {
 namespace {
 GraphicsDevice* gDevice = nullptr;
 
@@ -101,4 +101,4 @@ bool GraphicsDevice::Ready() { return gDevice && gDevice->context_ != nullptr; }
 
 void GraphicsDevice::OverrideCapabilities(std::optional<DeviceCapabilities> caps) { Get().override_ = std::move(caps); }
 
-}  // namespace host
+}  // namespace resident::host

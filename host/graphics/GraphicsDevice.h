@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-namespace host {
+namespace resident::host {
 
 // What the GPU can do, as renderers ask before choosing a drawing path.
 struct DeviceCapabilities {
@@ -45,4 +45,4 @@ private:
     std::optional<DeviceCapabilities> override_;
 };
 
-}  // namespace host
+}  // namespace resident::host

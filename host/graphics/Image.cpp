@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-namespace host {
+namespace resident::host {
 namespace {
 void FlipRows(std::vector<std::uint8_t>& pixels, std::size_t rowBytes, int height) {
     std::vector<std::uint8_t> row(rowBytes);
@@ -87,4 +87,4 @@ bool Image::WritePng(const std::filesystem::path& path) const {
     return static_cast<bool>(out);
 }
 
-}  // namespace host
+}  // namespace resident::host

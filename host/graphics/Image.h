@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-namespace host {
+namespace resident::host {
 
 // Pixels in CPU memory, 8 bits per channel, rows bottom-up as GL stores them.
 // Decoding and encoding PNG lives here so textures, readback and tools share it.
@@ -35,4 +35,4 @@ struct Image {
     bool WritePng(const std::filesystem::path& path) const;
 };
 
-}  // namespace host
+}  // namespace resident::host

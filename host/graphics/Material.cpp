@@ -1,7 +1,7 @@
 #include "host/graphics/Material.h"
 
-namespace host {
+namespace resident::host {
 
 Material::Material(Shader* shader, std::string name) : Object(std::move(name)), shader_(shader) {}
 
-}  // namespace host
+}  // namespace resident::host

@@ -4,7 +4,7 @@
 #include "host/graphics/Shader.h"
 #include "host/object/Object.h"
 
-namespace host {
+namespace resident::host {
 
 // A shader with its default inputs. Per-draw property blocks override them.
 class Material final : public Object {
@@ -24,4 +24,4 @@ private:
     PropertyBlock properties_;
 };
 
-}  // namespace host
+}  // namespace resident::host

@@ -4,7 +4,7 @@
 
 #include "host/graphics/GraphicsDevice.h"
 
-namespace host {
+namespace resident::host {
 
 Mesh::~Mesh() { Release(); }
 
@@ -63,4 +63,4 @@ unsigned Mesh::Bind() {
     return vao_;
 }
 
-}  // namespace host
+}  // namespace resident::host

@@ -6,7 +6,7 @@
 #include "host/math/Vector.h"
 #include "host/object/Object.h"
 
-namespace host {
+namespace resident::host {
 
 // Axis-aligned box by centre and size.
 struct Bounds {
@@ -51,4 +51,4 @@ private:
     bool dirty_ = true;
 };
 
-}  // namespace host
+}  // namespace resident::host

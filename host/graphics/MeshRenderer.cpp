@@ -4,7 +4,7 @@
 #include "host/graphics/RenderPipeline.h"
 #include "host/scene/Engine.h"
 
-namespace host {
+namespace resident::host {
 
 bool MeshRenderer::isTransparent() const {
     const Shader* shader = material ? material->shader() : nullptr;
@@ -15,4 +15,4 @@ void MeshRenderer::OnEnable() { Engine::Current().Service<RenderPipeline>().Regi
 
 void MeshRenderer::OnDisable() { Engine::Current().Service<RenderPipeline>().UnregisterRenderer(*this); }
 
-}  // namespace host
+}  // namespace resident::host

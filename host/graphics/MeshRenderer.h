@@ -3,7 +3,7 @@
 #include "host/graphics/PropertyBlock.h"
 #include "host/scene/Component.h"
 
-namespace host {
+namespace resident::host {
 
 class Material;
 class Mesh;
@@ -23,4 +23,4 @@ protected:
     void OnDisable() override;
 };
 
-}  // namespace host
+}  // namespace resident::host

@@ -1,6 +1,6 @@
 #include "host/graphics/PropertyBlock.h"
 
-namespace host {
+namespace resident::host {
 
 PropertyBlock::Entry& PropertyBlock::Slot(std::string_view name, Kind kind) {
     for (auto& e : entries_)
@@ -70,4 +70,4 @@ const GpuBuffer* PropertyBlock::GetBuffer(std::string_view name) const {
     return e && e->kind == Kind::Buffer ? e->buffer : nullptr;
 }
 
-}  // namespace host
+}  // namespace resident::host

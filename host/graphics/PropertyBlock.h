@@ -8,7 +8,7 @@
 #include "host/math/Color.h"
 #include "host/math/Vector.h"
 
-namespace host {
+namespace resident::host {
 
 class Texture;
 class GpuBuffer;
@@ -57,4 +57,4 @@ private:
     std::vector<Entry> entries_;
 };
 
-}  // namespace host
+}  // namespace resident::host

@@ -11,7 +11,7 @@
 #include "host/graphics/PropertyBlock.h"
 #include "host/graphics/Texture.h"
 
-namespace host {
+namespace resident::host {
 namespace {
 struct Units {
     GLuint texture = 0;
@@ -146,4 +146,4 @@ void RenderContext::ExecuteCommandList(const CommandList& list) {
     glBindVertexArray(0);
 }
 
-}  // namespace host
+}  // namespace resident::host

@@ -2,7 +2,7 @@
 
 #include "host/math/Matrix4.h"
 
-namespace host {
+namespace resident::host {
 
 class Camera;
 class CommandList;
@@ -38,4 +38,4 @@ private:
     int drawCalls_ = 0;
 };
 
-}  // namespace host
+}  // namespace resident::host

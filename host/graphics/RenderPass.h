@@ -1,3 +1,5 @@
+namespace resident {
+
 #pragma once
 
 namespace host {
@@ -31,3 +33,5 @@ public:
 };
 
 }  // namespace host
+
+}  // namespace resident

@@ -11,7 +11,7 @@
 #include "host/graphics/RenderTexture.h"
 #include "host/scene/SceneObject.h"
 
-namespace host {
+namespace resident::host {
 namespace {
 // Stable and allocation-free (std::stable_sort takes a scratch buffer); the
 // lists sorted per frame are short.
@@ -166,4 +166,4 @@ void RenderPipeline::DrawGeometry(Camera& camera, bool transparent) {
     context_.ExecuteCommandList(geometry_);
 }
 
-}  // namespace host
+}  // namespace resident::host

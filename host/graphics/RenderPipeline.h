@@ -11,7 +11,7 @@
 #include "host/graphics/RendererFeature.h"
 #include "host/scene/Engine.h"
 
-namespace host {
+namespace resident::host {
 
 class Camera;
 class MeshRenderer;
@@ -90,4 +90,4 @@ private:
     FrameStats stats_;
 };
 
-}  // namespace host
+}  // namespace resident::host

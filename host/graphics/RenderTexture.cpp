@@ -4,7 +4,7 @@
 
 #include "host/graphics/GraphicsDevice.h"
 
-namespace host {
+namespace resident::host {
 
 RenderTexture::RenderTexture(int width, int height, std::string name) : Texture(std::move(name)) {
     width_ = width;
@@ -60,4 +60,4 @@ bool RenderTexture::WritePng(const std::filesystem::path& path) const {
     return !image.empty() && image.WritePng(path);
 }
 
-}  // namespace host
+}  // namespace resident::host

@@ -5,7 +5,7 @@
 #include "host/graphics/Image.h"
 #include "host/graphics/Texture.h"
 
-namespace host {
+namespace resident::host {
 
 // An offscreen colour (RGBA8) and depth target cameras can draw into, and
 // whose colour can be read back.
@@ -30,4 +30,4 @@ private:
     unsigned depth_ = 0;
 };
 
-}  // namespace host
+}  // namespace resident::host

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-namespace host {
+namespace resident::host {
 
 struct SdfFont::Handles {
     FT_Library library = nullptr;
@@ -53,4 +53,4 @@ std::optional<SdfGlyph> SdfFont::Render(char32_t character) const {
     return out;
 }
 
-}  // namespace host
+}  // namespace resident::host

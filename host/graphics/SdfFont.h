@@ -6,7 +6,7 @@
 
 #include "host/graphics/Image.h"
 
-namespace host {
+namespace resident::host {
 
 // One glyph rendered as a signed distance field: 128 is the outline, larger
 // values lie inside. The bitmap includes `spread` pixels of padding per side.
@@ -40,4 +40,4 @@ private:
     int spread_ = 0;
 };
 
-}  // namespace host
+}  // namespace resident::host

@@ -9,7 +9,7 @@
 #include "host/graphics/GraphicsDevice.h"
 #include "host/log/Log.h"
 
-namespace host {
+namespace resident::host {
 namespace {
 struct Library {
     std::map<std::string, std::unique_ptr<Shader>, std::less<>> compiled;
@@ -188,4 +188,4 @@ void Shader::RemoveBuiltIn(std::string_view name) {
 
 void Shader::SetSearchFolder(std::filesystem::path folder) { TheLibrary().folder = std::move(folder); }
 
-}  // namespace host
+}  // namespace resident::host

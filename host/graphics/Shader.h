@@ -9,7 +9,7 @@
 
 #include "host/object/Object.h"
 
-namespace host {
+namespace resident::host {
 
 enum class BlendMode { Opaque, Alpha };
 
@@ -68,4 +68,4 @@ private:
     mutable std::uint64_t globalsRevision_ = ~std::uint64_t{0};
 };
 
-}  // namespace host
+}  // namespace resident::host

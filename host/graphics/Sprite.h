@@ -5,7 +5,7 @@
 #include "host/math/Vector.h"
 #include "host/object/Object.h"
 
-namespace host {
+namespace resident::host {
 
 class Texture2D;
 
@@ -33,4 +33,4 @@ private:
     Vec2 pivot_;
 };
 
-}  // namespace host
+}  // namespace resident::host

@@ -1,6 +1,6 @@
 #include "host/graphics/SpriteAtlas.h"
 
-namespace host {
+namespace resident::host {
 
 SpriteAtlas::SpriteAtlas(std::string name, std::unique_ptr<Texture2D> texture)
     : Object(std::move(name)), texture_(std::move(texture)) {}
@@ -19,4 +19,4 @@ Sprite* SpriteAtlas::GetSprite(std::string_view name) const {
     return nullptr;
 }
 
-}  // namespace host
+}  // namespace resident::host

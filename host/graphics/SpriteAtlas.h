@@ -9,7 +9,7 @@
 #include "host/graphics/Texture2D.h"
 #include "host/object/Object.h"
 
-namespace host {
+namespace resident::host {
 
 // One texture packed with many sprites, looked up by sprite name. The atlas
 // owns the texture and the sprites.
@@ -30,4 +30,4 @@ private:
     std::vector<std::unique_ptr<Sprite>> sprites_;
 };
 
-}  // namespace host
+}  // namespace resident::host

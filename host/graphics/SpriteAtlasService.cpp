@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace host {
+namespace resident::host {
 
 SpriteAtlasService::Subscription SpriteAtlasService::OnAtlasRequested(RequestHandler handler) {
     requested_.push_back({next_, std::move(handler)});
@@ -33,4 +33,4 @@ void SpriteAtlasService::RegisterAtlas(SpriteAtlas* atlas) {
 
 void SpriteAtlasService::UnloadAtlas(SpriteAtlas*) { ++unloads_; }
 
-}  // namespace host
+}  // namespace resident::host

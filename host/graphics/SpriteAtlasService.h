@@ -8,7 +8,7 @@
 
 #include "host/scene/Engine.h"
 
-namespace host {
+namespace resident::host {
 
 class SpriteAtlas;
 
@@ -49,4 +49,4 @@ private:
     std::size_t unloads_ = 0;
 };
 
-}  // namespace host
+}  // namespace resident::host

@@ -4,7 +4,7 @@
 #include "host/math/Color.h"
 #include "host/scene/Component.h"
 
-namespace host {
+namespace resident::host {
 
 // Shows a sprite on a scene object in the world.
 class SpriteRenderer final : public Component {
@@ -17,4 +17,4 @@ private:
     Ref<Sprite> sprite_;
 };
 
-}  // namespace host
+}  // namespace resident::host

@@ -4,7 +4,7 @@
 
 #include "host/graphics/GraphicsDevice.h"
 
-namespace host {
+namespace resident::host {
 
 Texture::~Texture() { Release(); }
 
@@ -13,4 +13,4 @@ void Texture::Release() {
     handle_ = 0;
 }
 
-}  // namespace host
+}  // namespace resident::host

@@ -2,7 +2,7 @@
 
 #include "host/object/Object.h"
 
-namespace host {
+namespace resident::host {
 
 // A GPU texture an engine object can refer to: atlases, sprites, render targets.
 class Texture : public Object {
@@ -24,4 +24,4 @@ protected:
     unsigned handle_ = 0;
 };
 
-}  // namespace host
+}  // namespace resident::host

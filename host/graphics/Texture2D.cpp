@@ -6,7 +6,7 @@
 
 #include "host/graphics/GraphicsDevice.h"
 
-namespace host {
+namespace resident::host {
 
 Texture2D::Texture2D(Image image, std::string name) : Texture(std::move(name)), image_(std::move(image)) {
     width_ = image_.width;
@@ -55,4 +55,4 @@ Texture2D* Texture2D::white() {
     return white.get();
 }
 
-}  // namespace host
+}  // namespace resident::host

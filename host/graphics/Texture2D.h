@@ -7,7 +7,7 @@
 #include "host/graphics/Image.h"
 #include "host/graphics/Texture.h"
 
-namespace host {
+namespace resident::host {
 
 // A sampled 2D texture with its pixels kept on the CPU side as well, so
 // tools and tests can inspect what was uploaded. Grey images sample as
@@ -28,4 +28,4 @@ private:
     Image image_;
 };
 
-}  // namespace host
+}  // namespace resident::host

@@ -2,7 +2,7 @@
 
 #include "host/scene/Engine.h"
 
-namespace host {
+namespace resident::host {
 namespace {
 InputState* State() {
     Engine* e = Engine::TryCurrent();
@@ -50,4 +50,4 @@ void Input::InjectText(const std::string& text) {
     if (auto* s = State()) s->injectedText += text;
 }
 
-}  // namespace host
+}  // namespace resident::host

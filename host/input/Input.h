@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace host {
+namespace resident::host {
 
 enum class KeyCode : std::int32_t {
     None = 0,
@@ -45,4 +45,4 @@ struct InputState {
     void BeginFrame();
 };
 
-}  // namespace host
+}  // namespace resident::host

@@ -5,7 +5,7 @@
 
 #include "host/text/IgnoreCase.h"
 
-namespace host {
+namespace resident::host {
 namespace {
 
 struct CultureState {
@@ -72,4 +72,4 @@ void CultureInfo::SetDefaultThreadCurrentUICulture(std::string_view name) { Stat
 
 void CultureInfo::Reset() { State() = {}; }
 
-}  // namespace host
+}  // namespace resident::host

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace host {
+namespace resident::host {
 
 // The process culture by name ("zh-CN", "en-US"). Until something sets it,
 // it comes from the locale of the environment (LC_ALL, LC_MESSAGES, LANG:
@@ -22,4 +22,4 @@ public:
     static std::string FromLocale(std::string_view locale);
 };
 
-}  // namespace host
+}  // namespace resident::host

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-namespace host {
+namespace resident::host {
 namespace {
 
 // ISO 3166-1: every assigned alpha-2 code with its alpha-3 code, numeric code
@@ -270,4 +270,4 @@ const IsoRegion* FindIsoRegion(std::string_view alpha2) {
     return it != kRegions.end() && it->alpha2 == alpha2 ? &*it : nullptr;
 }
 
-}  // namespace host
+}  // namespace resident::host

@@ -4,7 +4,7 @@
 #include <span>
 #include <string_view>
 
-namespace host {
+namespace resident::host {
 
 // One ISO 3166-1 entry.
 struct IsoRegion {
@@ -19,4 +19,4 @@ std::span<const IsoRegion> IsoRegions();
 // The entry of an upper-case alpha-2 code, or null.
 const IsoRegion* FindIsoRegion(std::string_view alpha2);
 
-}  // namespace host
+}  // namespace resident::host

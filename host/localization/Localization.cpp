@@ -8,7 +8,7 @@
 #include "host/log/Log.h"
 #include "host/text/Utf8.h"
 
-namespace host {
+namespace resident::host {
 namespace {
 
 struct LocalizationState {
@@ -150,4 +150,4 @@ std::string Localization::FixRightToLeft(std::string_view text) {
 
 void Localization::Reset() { State() = {}; }
 
-}  // namespace host
+}  // namespace resident::host

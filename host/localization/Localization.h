@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace host {
+namespace resident::host {
 
 // The localization package: the current language by name ("English",
 // "Chinese (Simplified)", ...), the device's language, and the translation of
@@ -49,4 +49,4 @@ public:
     static void Reset();
 };
 
-}  // namespace host
+}  // namespace resident::host

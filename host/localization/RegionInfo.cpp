@@ -5,7 +5,7 @@
 #include "host/localization/IsoRegionTable.h"
 #include "host/text/IgnoreCase.h"
 
-namespace host {
+namespace resident::host {
 namespace {
 
 // The last part of "zh-Hant-TW" that looks like a region: two letters or three digits.
@@ -46,4 +46,4 @@ RegionInfo::RegionInfo(std::string_view cultureOrRegionName) {
 
 RegionInfo RegionInfo::CurrentRegion() { return RegionInfo(CultureInfo::CurrentCulture()); }
 
-}  // namespace host
+}  // namespace resident::host

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace host {
+namespace resident::host {
 
 // A country or region, named by the region part of a culture name. A region
 // code outside ISO 3166-1 (a user-defined culture) still makes a RegionInfo:
@@ -34,4 +34,4 @@ private:
     std::int32_t geoId_ = 0;
 };
 
-}  // namespace host
+}  // namespace resident::host

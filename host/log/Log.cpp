@@ -10,7 +10,7 @@
 #include <spdlog/sinks/dist_sink.h>
 #include <spdlog/spdlog.h>
 
-namespace host {
+namespace resident::host {
 namespace {
 
 struct LogState {
@@ -113,4 +113,4 @@ std::string Log::CurrentStackTrace(int skipFrames) {
     return out;
 }
 
-}  // namespace host
+}  // namespace resident::host

@@ -9,7 +9,7 @@ namespace spdlog::sinks {
 class sink;
 }
 
-namespace host {
+namespace resident::host {
 
 enum class LogLevel { Info, Warning, Error };
 
@@ -37,4 +37,4 @@ public:
     static std::string CurrentStackTrace(int skipFrames = 1);
 };
 
-}  // namespace host
+}  // namespace resident::host

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <spdlog/sinks/base_sink.h>
 
-namespace host {
+namespace resident::host {
 
 class LogCapture::Sink : public spdlog::sinks::base_sink<std::mutex> {
 public:
@@ -63,4 +63,4 @@ int LogCapture::Count(LogLevel level) const {
 
 void LogCapture::Clear() { sink_->clear(); }
 
-}  // namespace host
+}  // namespace resident::host

@@ -7,7 +7,7 @@
 
 #include "host/log/Log.h"
 
-namespace host {
+namespace resident::host {
 
 struct LogEntry {
     LogLevel level;
@@ -34,4 +34,4 @@ private:
     std::shared_ptr<Sink> sink_;
 };
 
-}  // namespace host
+}  // namespace resident::host

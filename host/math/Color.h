@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace host {
+namespace resident::host {
 
 struct Color {
     float r = 0, g = 0, b = 0, a = 1;
@@ -24,4 +24,4 @@ struct Color32 {
     constexpr Color ToColor() const { return {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f}; }
 };
 
-}  // namespace host
+}  // namespace resident::host

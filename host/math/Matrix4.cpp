@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace host {
+namespace resident::host {
 
 Matrix4 Matrix4::inverse() const {
     // Gauss-Jordan on a row-major copy; fine for the few inversions per frame we need.
@@ -33,4 +33,4 @@ Matrix4 Matrix4::inverse() const {
     return out;
 }
 
-}  // namespace host
+}  // namespace resident::host

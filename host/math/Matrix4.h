@@ -5,7 +5,7 @@
 #include "host/math/Quaternion.h"
 #include "host/math/Vector.h"
 
-namespace host {
+namespace resident::host {
 
 // Column-major 4x4 matrix (m[column][row]), the layout GLSL expects.
 struct Matrix4 {
@@ -48,4 +48,4 @@ struct Matrix4 {
     const float* data() const { return &m[0][0]; }
 };
 
-}  // namespace host
+}  // namespace resident::host

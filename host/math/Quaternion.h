@@ -5,7 +5,7 @@
 
 #include "host/math/Vector.h"
 
-namespace host {
+namespace resident::host {
 
 // Unit quaternion for rotations; Euler angles in degrees applied Z, then X,
 // then Y, as the scene editor shows them.
@@ -73,4 +73,4 @@ struct Quaternion {
     }
 };
 
-}  // namespace host
+}  // namespace resident::host

@@ -2,7 +2,7 @@
 
 #include "host/math/Vector.h"
 
-namespace host {
+namespace resident::host {
 
 // Axis-aligned rectangle by its minimum corner and size (y up).
 struct Rect {
@@ -16,4 +16,4 @@ struct Rect {
     static constexpr Rect MinMax(Vec2 lo, Vec2 hi) { return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y}; }
 };
 
-}  // namespace host
+}  // namespace resident::host

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace resident {
+
 // Plain value vectors in single precision, as the engine's scene and UI use.
 namespace host {
 
@@ -68,3 +70,5 @@ struct Vec4 {
 };
 
 }  // namespace host
+
+}  // namespace resident

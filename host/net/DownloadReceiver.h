@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace host::net {
+namespace resident::host::net {
 
 // Takes a response body piece by piece as it arrives, on the main thread.
 // The request's status and headers are already known at the first call.
@@ -14,4 +14,4 @@ public:
     virtual bool ReceiveData(const std::uint8_t* data, int length) = 0;
 };
 
-}  // namespace host::net
+}  // namespace resident::host::net

@@ -6,7 +6,7 @@
 
 #include "host/net/WebRequest.h"
 
-namespace host::net {
+namespace resident::host::net {
 
 struct HttpClient::Job {
     std::string url;
@@ -148,4 +148,4 @@ void HttpClient::SweepJobs() {
     }
 }
 
-}  // namespace host::net
+}  // namespace resident::host::net

@@ -9,7 +9,7 @@
 #include "host/scene/Engine.h"
 #include "host/text/IgnoreCase.h"
 
-namespace host::net {
+namespace resident::host::net {
 
 class WebRequest;
 
@@ -76,4 +76,4 @@ private:
     std::vector<std::unique_ptr<Job>> jobs_;
 };
 
-}  // namespace host::net
+}  // namespace resident::host::net

@@ -8,7 +8,7 @@
 #include "host/net/HttpClient.h"
 #include "host/text/Strings.h"
 
-namespace host::net {
+namespace resident::host::net {
 
 struct WebRequest::Transfer {
     CURL* easy = nullptr;
@@ -209,4 +209,4 @@ void WebRequest::Dispose() {
     transfer_.reset();
 }
 
-}  // namespace host::net
+}  // namespace resident::host::net

@@ -10,7 +10,7 @@
 #include "host/tasks/AsyncOperation.h"
 #include "host/text/IgnoreCase.h"
 
-namespace host::net {
+namespace resident::host::net {
 
 class DownloadReceiver;
 class HttpClient;
@@ -113,4 +113,4 @@ private:
     std::uint64_t downloaded_ = 0;
 };
 
-}  // namespace host::net
+}  // namespace resident::host::net

@@ -9,7 +9,7 @@
 #include "host/object/TypeRegistry.h"
 #include "host/scene/SceneObject.h"
 
-namespace host {
+namespace resident::host {
 namespace {
 
 void CopyPlacement(const Transform& from, Transform& to) {
@@ -114,4 +114,4 @@ SceneObject* Clone(const ObjectTemplate& objectTemplate, Transform* parent) {
     return Instantiate(objectTemplate, parent);
 }
 
-}  // namespace host
+}  // namespace resident::host

@@ -1,3 +1,5 @@
+namespace resident {
+
 #pragma once
 
 namespace host {
@@ -21,3 +23,5 @@ SceneObject* Clone(const SceneObject& original, Transform* parent = nullptr);
 SceneObject* Clone(const ObjectTemplate& objectTemplate, Transform* parent = nullptr);
 
 }  // namespace host
+
+}  // namespace resident

@@ -3,7 +3,7 @@
 #include "host/object/TypeRegistry.h"
 #include "host/scene/SceneObject.h"
 
-namespace host {
+namespace resident::host {
 
 FieldContext FieldContext::ForTree(const SceneObject& root) {
     FieldContext context;
@@ -60,4 +60,4 @@ std::string_view FieldContext::RegisteredName(const Component& component) {
     return TypeRegistry::TypeNameOf(component);
 }
 
-}  // namespace host
+}  // namespace resident::host

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <unordered_map>
 
-namespace host {
+namespace resident::host {
 
 class Component;
 class Object;
@@ -45,4 +45,4 @@ private:
     const CopyMap* copies_ = nullptr;
 };
 
-}  // namespace host
+}  // namespace resident::host

@@ -1,6 +1,6 @@
 #include "host/object/FieldDescriptor.h"
 
-namespace host {
+namespace resident::host {
 
 FieldDescriptor::FieldDescriptor(std::string name, FieldKind kind,
                                  std::optional<FieldKind> elementKind, Reader read, Writer write,
@@ -27,4 +27,4 @@ void FieldDescriptor::Copy(const Component& from, Component& to,
     copy_(from, to, context);
 }
 
-}  // namespace host
+}  // namespace resident::host

@@ -11,7 +11,7 @@
 #include "host/object/FieldContext.h"
 #include "host/object/FieldTraits.h"
 
-namespace host {
+namespace resident::host {
 
 class Component;
 
@@ -93,4 +93,4 @@ FieldDescriptor FieldDescriptor::ForMember(std::string name, V C::*member) {
         [member](T& t, V value) { t.*member = std::move(value); });
 }
 
-}  // namespace host
+}  // namespace resident::host

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-namespace host::field_json {
+namespace resident::host::field_json {
 
 using nlohmann::json;
 
@@ -157,4 +157,4 @@ json WriteReference(const SceneObject* owner, const Component* component,
     return out;
 }
 
-}  // namespace host::field_json
+}  // namespace resident::host::field_json

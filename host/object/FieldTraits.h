@@ -19,6 +19,8 @@
 #include "host/object/Object.h"
 #include "host/scene/SceneObject.h"
 
+namespace resident {
+
 // How each kind of component field is read from JSON, written to JSON and
 // copied into a clone. FieldTraits<V> is specialised for every supported value
 // type V; a field of any other type does not compile.
@@ -340,3 +342,5 @@ private:
 };
 
 }  // namespace host
+
+}  // namespace resident

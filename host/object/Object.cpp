@@ -5,7 +5,7 @@
 #include "host/scene/Engine.h"
 #include "host/time/Time.h"
 
-namespace host {
+namespace resident::host {
 namespace {
 std::int32_t NextInstanceId() {
     static std::int32_t next = 0;
@@ -59,4 +59,4 @@ void Object::DestroyImmediate(Object* object) {
     object->Teardown();
 }
 
-}  // namespace host
+}  // namespace resident::host

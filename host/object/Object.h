@@ -3,8 +3,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 
-namespace host {
+namespace resident::host {
 
 // Shared between an engine object and every weak reference to it. `destroyed`
 // turns true the moment destruction is asked for; `freed` once the memory is gone.
@@ -59,7 +60,11 @@ class Ref {
 public:
     Ref() = default;
     Ref(std::nullptr_t) {}
-    Ref(T* object) : object_(object), life_(object ? object->lifeState() : nullptr) {}
+    template <class U>
+        requires std::is_convertible_v<U*, T*> && std::is_base_of_v<Object, U>
+    Ref(U* object) : object_(object), life_(object ? object->lifeState() : nullptr) {}
+    // For an interface that an engine object implements: the object's life decides.
+    Ref(T* object, std::shared_ptr<LifeState> life) : object_(object), life_(object ? std::move(life) : nullptr) {}
     template <class U>
         requires std::is_convertible_v<U*, T*>
     Ref(const Ref<U>& other) : object_(other.raw()), life_(other.life()) {}
@@ -116,4 +121,4 @@ private:
     std::shared_ptr<LifeState> life_;
 };
 
-}  // namespace host
+}  // namespace resident::host

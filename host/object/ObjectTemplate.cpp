@@ -6,7 +6,7 @@
 #include "host/log/Log.h"
 #include "host/object/FieldTraits.h"
 
-namespace host {
+namespace resident::host {
 namespace {
 
 using nlohmann::json;
@@ -186,4 +186,4 @@ json ObjectTemplate::NodeToJson(const TemplateNode& node) {
     return out;
 }
 
-}  // namespace host
+}  // namespace resident::host

@@ -12,6 +12,8 @@
 #include "host/math/Vector.h"
 #include "host/object/Object.h"
 
+namespace resident {
+
 // An object template (a prefab) is a tree of scene objects kept as data.
 // JSON form of one node (the root and every child have the same shape):
 //
@@ -93,3 +95,5 @@ private:
 };
 
 }  // namespace host
+
+}  // namespace resident

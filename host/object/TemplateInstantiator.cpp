@@ -8,7 +8,7 @@
 #include "host/object/TypeRegistry.h"
 #include "host/scene/SceneObject.h"
 
-namespace host {
+namespace resident::host {
 namespace {
 
 std::string Item(const std::string& path, std::string_view key, std::size_t index) {
@@ -147,4 +147,4 @@ SceneObject* Instantiate(const ObjectTemplate& objectTemplate, Vec3 position, Qu
     return root;
 }
 
-}  // namespace host
+}  // namespace resident::host

@@ -4,7 +4,7 @@
 #include "host/math/Vector.h"
 #include "host/object/ObjectTemplate.h"
 
-namespace host {
+namespace resident::host {
 
 class SceneObject;
 class Transform;
@@ -30,4 +30,4 @@ SceneObject* Instantiate(const ObjectTemplate& objectTemplate, Transform* parent
 SceneObject* Instantiate(const ObjectTemplate& objectTemplate, Vec3 position, Quaternion rotation,
                          Transform* parent = nullptr);
 
-}  // namespace host
+}  // namespace resident::host

@@ -6,7 +6,7 @@
 #include "host/object/TypeRegistry.h"
 #include "host/scene/SceneObject.h"
 
-namespace host {
+namespace resident::host {
 namespace {
 
 class TemplateWriter {
@@ -62,4 +62,4 @@ nlohmann::json ToTemplateJson(const SceneObject& root) {
     return ObjectTemplate::NodeToJson(TemplateWriter(root).Node(root));
 }
 
-}  // namespace host
+}  // namespace resident::host

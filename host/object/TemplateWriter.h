@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace host {
+namespace resident::host {
 
 class SceneObject;
 
@@ -14,4 +14,4 @@ class SceneObject;
 // warning. Objects and components already marked destroyed are left out.
 nlohmann::json ToTemplateJson(const SceneObject& root);
 
-}  // namespace host
+}  // namespace resident::host

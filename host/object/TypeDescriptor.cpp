@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace host {
+namespace resident::host {
 
 TypeDescriptor::TypeDescriptor(std::string name, std::type_index type, Factory factory)
     : name_(std::move(name)), type_(type), factory_(std::move(factory)) {}
@@ -22,4 +22,4 @@ void TypeDescriptor::AddField(FieldDescriptor field) {
         fields_.push_back(std::move(field));
 }
 
-}  // namespace host
+}  // namespace resident::host

@@ -9,7 +9,7 @@
 
 #include "host/object/FieldDescriptor.h"
 
-namespace host {
+namespace resident::host {
 
 class Component;
 
@@ -38,4 +38,4 @@ private:
     std::vector<FieldDescriptor> fields_;
 };
 
-}  // namespace host
+}  // namespace resident::host

@@ -10,7 +10,7 @@
 #include "host/Errors.h"
 #include "host/scene/Component.h"
 
-namespace host {
+namespace resident::host {
 namespace {
 
 struct Tables {
@@ -98,4 +98,4 @@ std::string TypeRegistry::DescribeType(const Component& component) {
     return name.empty() ? Demangle(typeid(component).name()) : std::string(name);
 }
 
-}  // namespace host
+}  // namespace resident::host

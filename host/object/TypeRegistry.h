@@ -12,7 +12,7 @@
 #include "host/object/FieldDescriptor.h"
 #include "host/object/TypeDescriptor.h"
 
-namespace host {
+namespace resident::host {
 
 class Component;
 
@@ -85,4 +85,4 @@ private:
                                TypeDescriptor::Factory factory);
 };
 
-}  // namespace host
+}  // namespace resident::host

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <system_error>
 
-namespace host {
+namespace resident::host {
 namespace {
 
 std::string ErrnoText(std::string_view what, const std::filesystem::path& path) {
@@ -122,4 +122,4 @@ void AtomicFile::RemoveStaleTemps(const std::filesystem::path& target) {
     }
 }
 
-}  // namespace host
+}  // namespace resident::host

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace host {
+namespace resident::host {
 
 // Replaces a file so that a process killed at any moment leaves either the old
 // or the new content in place, never a mix: the bytes go to a temporary file in
@@ -37,4 +37,4 @@ public:
     static std::string TempPrefix(const std::filesystem::path& target);
 };
 
-}  // namespace host
+}  // namespace resident::host

@@ -11,7 +11,7 @@
 #include "host/log/Log.h"
 #include "host/text/Utf8.h"
 
-namespace host {
+namespace resident::host {
 namespace {
 
 using nlohmann::json;
@@ -263,4 +263,4 @@ void PreferenceStore::MoveCorruptFileAside(const std::string& reason) {
                " to recover settings from by hand; delete it when it is no longer needed.");
 }
 
-}  // namespace host
+}  // namespace resident::host

@@ -10,7 +10,7 @@
 
 #include "host/prefs/AtomicFile.h"
 
-namespace host {
+namespace resident::host {
 
 // A stored preference: a 32-bit integer, a float or a string.
 using PreferenceValue = std::variant<std::int32_t, float, std::string>;
@@ -83,4 +83,4 @@ private:
     bool dirty_ = false;
 };
 
-}  // namespace host
+}  // namespace resident::host

@@ -4,7 +4,7 @@
 
 #include "host/log/Log.h"
 
-namespace host {
+namespace resident::host {
 namespace {
 
 // Owns the store for the whole process so unsaved changes are written when the
@@ -103,4 +103,4 @@ bool Preferences::Save() {
     return store().Save();
 }
 
-}  // namespace host
+}  // namespace resident::host

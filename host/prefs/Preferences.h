@@ -7,7 +7,7 @@
 
 #include "host/prefs/PreferenceStore.h"
 
-namespace host {
+namespace resident::host {
 
 // The player's stored preferences, reached from anywhere. Values live in memory
 // and are written by Save, by Close, and at process exit when there are unsaved
@@ -39,4 +39,4 @@ public:
     static bool Save();
 };
 
-}  // namespace host
+}  // namespace resident::host

@@ -4,7 +4,7 @@
 
 #include "host/Errors.h"
 
-namespace host {
+namespace resident::host {
 namespace {
 const WaitInstruction kNothing;
 }  // namespace
@@ -37,4 +37,4 @@ bool Routine::done() const {
     return !frame_ || !frame_->handle;
 }
 
-}  // namespace host
+}  // namespace resident::host

@@ -10,7 +10,7 @@
 #include "host/tasks/AsyncOperation.h"
 #include "host/tasks/WaitUntil.h"
 
-namespace host {
+namespace resident::host {
 
 // Waits a routine can yield besides "nothing" (next frame).
 struct WaitForSeconds {
@@ -115,4 +115,4 @@ struct Routine::promise_type {
     detail::RoutineFrame* owner = nullptr;
 };
 
-}  // namespace host
+}  // namespace resident::host

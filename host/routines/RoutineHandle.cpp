@@ -2,10 +2,10 @@
 
 #include "host/routines/RoutineRunner.h"
 
-namespace host {
+namespace resident::host {
 
 bool RoutineHandle::running() const {
     return routine_ && !routine_->finished;
 }
 
-}  // namespace host
+}  // namespace resident::host

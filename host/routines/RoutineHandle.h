@@ -2,7 +2,7 @@
 
 #include <memory>
 
-namespace host {
+namespace resident::host {
 
 namespace detail {
 struct RunningRoutine;
@@ -24,4 +24,4 @@ private:
     std::shared_ptr<detail::RunningRoutine> routine_;
 };
 
-}  // namespace host
+}  // namespace resident::host

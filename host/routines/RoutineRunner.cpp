@@ -8,7 +8,7 @@
 #include "host/scene/SceneObject.h"
 #include "host/time/Time.h"
 
-namespace host {
+namespace resident::host {
 namespace {
 
 using detail::RoutineWait;
@@ -216,4 +216,4 @@ void StopAllRoutines(Component& owner) {
     RoutineRunner::Current().StopAll(owner);
 }
 
-}  // namespace host
+}  // namespace resident::host

@@ -9,7 +9,7 @@
 #include "host/routines/RoutineHandle.h"
 #include "host/scene/Engine.h"
 
-namespace host {
+namespace resident::host {
 
 class Component;
 
@@ -84,4 +84,4 @@ RoutineHandle StartRoutine(Component& owner, Routine routine);
 void StopRoutine(Component& owner, const RoutineHandle& handle);
 void StopAllRoutines(Component& owner);
 
-}  // namespace host
+}  // namespace resident::host

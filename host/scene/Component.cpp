@@ -4,7 +4,7 @@
 #include "host/scene/Engine.h"
 #include "host/scene/SceneObject.h"
 
-namespace host {
+namespace resident::host {
 namespace {
 // A throwing hook is logged and the walk it is part of goes on, as for Update.
 template <class F>
@@ -92,4 +92,4 @@ void Component::RunTeardownHooks() {
     if (destroyed_) Guarded([this] { destroyed_->Cancel(); });
 }
 
-}  // namespace host
+}  // namespace resident::host

@@ -8,7 +8,7 @@
 #include "host/object/Object.h"
 #include "host/tasks/Cancellation.h"
 
-namespace host {
+namespace resident::host {
 
 class SceneObject;
 class Transform;
@@ -99,7 +99,7 @@ public:
     static void LateUpdate(Component& c) { c.LateUpdate(); }
 };
 
-}  // namespace host
+}  // namespace resident::host
 
 // The template members above are defined at the end of SceneObject.h.
 #include "host/scene/SceneObject.h"

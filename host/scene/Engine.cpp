@@ -1,13 +1,14 @@
 #include "host/scene/Engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 
 #include "host/log/Log.h"
 #include "host/scene/Component.h"
 #include "host/scene/SceneObject.h"
 
-namespace host {
+namespace resident::host {
 namespace {
 Engine* gCurrent = nullptr;
 
@@ -34,7 +35,7 @@ Engine::~Engine() {
     shuttingDown_ = true;
     scenes_->UnloadAll();
     destroyQueue_.clear();
-    for (auto it = serviceOrder_.rbegin(); it != serviceOrder_.rend(); ++it) services_.erase(*it);
+    for (auto it = serviceOrder_.rbegin(); it != serviceOrder_.rend(); ++it) services_[*it].reset();
     hooks_.clear();
     scenes_.reset();
     gCurrent = previous_;
@@ -46,6 +47,17 @@ Engine& Engine::Current() {
 }
 
 Engine* Engine::TryCurrent() { return gCurrent; }
+
+std::size_t Engine::NextServiceSlot() {
+    static std::atomic<std::size_t> next{0};
+    return next++;
+}
+
+void Engine::AdoptService(std::size_t slot, std::unique_ptr<EngineService> service) {
+    if (slot >= services_.size()) services_.resize(slot + 1);
+    services_[slot] = std::move(service);
+    serviceOrder_.push_back(slot);
+}
 
 Engine::HookId Engine::AddFrameHook(FramePhase phase, std::function<void()> hook) {
     HookId id = nextHook_++;
@@ -224,4 +236,4 @@ int Engine::Run(int maxFrames) {
     return frames;
 }
 
-}  // namespace host
+}  // namespace resident::host

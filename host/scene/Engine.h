@@ -4,8 +4,6 @@
 #include <functional>
 #include <thread>
 #include <memory>
-#include <typeindex>
-#include <unordered_map>
 #include <vector>
 
 #include "host/input/Input.h"
@@ -14,7 +12,7 @@
 #include "host/time/Clock.h"
 #include "host/time/Time.h"
 
-namespace host {
+namespace resident::host {
 
 class Component;
 class Object;
@@ -74,19 +72,22 @@ public:
     HookId AddFrameHook(FramePhase phase, std::function<void()> hook);
     void RemoveFrameHook(HookId id);
 
-    // A service of type T, created on first use.
+    // A service of type T, created on first use. Each service type has a
+    // fixed slot, so the lookup is one index on every call.
     template <class T>
     T& Service() {
-        auto key = std::type_index(typeid(T));
-        auto it = services_.find(key);
-        if (it == services_.end()) {
-            auto created = std::make_unique<T>(*this);
-            T* raw = created.get();
-            services_.emplace(key, std::move(created));
-            serviceOrder_.push_back(key);
-            return *raw;
-        }
-        return static_cast<T&>(*it->second);
+        const std::size_t slot = ServiceSlot<T>();
+        if (slot < services_.size() && services_[slot]) return static_cast<T&>(*services_[slot]);
+        auto created = std::make_unique<T>(*this);
+        T& raw = *created;
+        AdoptService(slot, std::move(created));
+        return raw;
+    }
+    // The service of type T when it was created, otherwise null.
+    template <class T>
+    T* FindService() const {
+        const std::size_t slot = ServiceSlot<T>();
+        return slot < services_.size() ? static_cast<T*>(services_[slot].get()) : nullptr;
     }
 
     // Component bookkeeping, called by Component and SceneObject.
@@ -138,8 +139,17 @@ private:
     std::vector<std::unique_ptr<Hook>> hooks_;
     bool hooksRemoved_ = false;
     HookId nextHook_ = 1;
-    std::unordered_map<std::type_index, std::unique_ptr<EngineService>> services_;
-    std::vector<std::type_index> serviceOrder_;
+    template <class T>
+    static std::size_t ServiceSlot() {
+        static const std::size_t slot = NextServiceSlot();
+        return slot;
+    }
+    static std::size_t NextServiceSlot();
+    void AdoptService(std::size_t slot, std::unique_ptr<EngineService> service);
+
+    // Indexed by service slot; destroyed in the reverse order of creation.
+    std::vector<std::unique_ptr<EngineService>> services_;
+    std::vector<std::size_t> serviceOrder_;
     Engine* previous_ = nullptr;
     std::thread::id mainThread_ = std::this_thread::get_id();
     bool quit_ = false;
@@ -147,4 +157,4 @@ private:
     bool shuttingDown_ = false;
 };
 
-}  // namespace host
+}  // namespace resident::host

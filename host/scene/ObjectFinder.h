@@ -5,7 +5,7 @@
 #include "host/scene/SceneManager.h"
 #include "host/scene/SceneObject.h"
 
-namespace host {
+namespace resident::host {
 
 // Every component of type T in the loaded scenes (the active one and the
 // persistent one), in tree order; inactive objects only when asked.
@@ -30,4 +30,4 @@ T* FindObjectOfType(bool includeInactive = false) {
     return nullptr;
 }
 
-}  // namespace host
+}  // namespace resident::host

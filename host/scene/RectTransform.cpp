@@ -1,6 +1,6 @@
 #include "host/scene/RectTransform.h"
 
-namespace host {
+namespace resident::host {
 
 Rect RectTransform::parentRect() const {
     Transform* p = parent();
@@ -60,4 +60,4 @@ std::array<Vec3, 4> RectTransform::GetWorldCorners() const {
             m.MultiplyPoint({r.x + r.width, r.y + r.height, 0}), m.MultiplyPoint({r.x + r.width, r.y, 0})};
 }
 
-}  // namespace host
+}  // namespace resident::host

@@ -5,7 +5,7 @@
 #include "host/math/Rect.h"
 #include "host/scene/Transform.h"
 
-namespace host {
+namespace resident::host {
 
 enum class RectAxis { Horizontal, Vertical };
 
@@ -53,4 +53,4 @@ private:
     Vec2 anchoredPosition_{};
 };
 
-}  // namespace host
+}  // namespace resident::host

@@ -2,7 +2,7 @@
 
 #include "host/scene/SceneObject.h"
 
-namespace host {
+namespace resident::host {
 
 Scene::Scene(std::string name, int buildIndex) : name_(std::move(name)), buildIndex_(buildIndex) {}
 
@@ -15,4 +15,4 @@ std::vector<SceneObject*> Scene::GetRootGameObjects() const {
     return out;
 }
 
-}  // namespace host
+}  // namespace resident::host

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace host {
+namespace resident::host {
 
 class SceneObject;
 
@@ -32,4 +32,4 @@ private:
     std::vector<std::unique_ptr<SceneObject>> roots_;
 };
 
-}  // namespace host
+}  // namespace resident::host

@@ -4,7 +4,7 @@
 #include "host/scene/Engine.h"
 #include "host/scene/SceneObject.h"
 
-namespace host {
+namespace resident::host {
 
 SceneManager::SceneManager()
     : active_(std::make_unique<Scene>("Untitled", -1)), persistent_(std::make_unique<Scene>("DontDestroyOnLoad", -1)) {}
@@ -114,4 +114,4 @@ void SceneManager::UnloadAll() {
         while (!scene->roots_.empty()) Object::DestroyImmediate(scene->roots_.back().get());
 }
 
-}  // namespace host
+}  // namespace resident::host

@@ -9,7 +9,7 @@
 #include "host/scene/Scene.h"
 #include "host/tasks/AsyncOperation.h"
 
-namespace host {
+namespace resident::host {
 
 // Fills a freshly created scene with its objects.
 using SceneBuilder = std::function<void(Scene&)>;
@@ -65,4 +65,4 @@ private:
     std::vector<PendingLoad> pending_;
 };
 
-}  // namespace host
+}  // namespace resident::host

@@ -7,7 +7,7 @@
 #include "host/scene/Scene.h"
 #include "host/scene/SceneManager.h"
 
-namespace host {
+namespace resident::host {
 namespace {
 
 std::vector<const SceneObject*>& Walked() {
@@ -197,4 +197,4 @@ void SceneObject::DontDestroyOnLoad(SceneObject* object) {
     persistent.roots_.push_back(std::move(self));
 }
 
-}  // namespace host
+}  // namespace resident::host

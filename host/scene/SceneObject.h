@@ -10,6 +10,8 @@
 #include "host/scene/RectTransform.h"
 #include "host/scene/Transform.h"
 
+namespace resident {
+
 namespace host {
 
 class Component;
@@ -163,3 +165,5 @@ T* Component::GetComponentInChildren(bool includeInactive) const {
 }
 
 }  // namespace host
+
+}  // namespace resident

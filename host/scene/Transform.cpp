@@ -6,7 +6,7 @@
 #include "host/scene/Scene.h"
 #include "host/scene/SceneObject.h"
 
-namespace host {
+namespace resident::host {
 
 Transform* Transform::parent() const {
     auto* p = owner_->parent_;
@@ -156,4 +156,4 @@ Matrix4 Transform::localToWorldMatrix() const {
     return p ? p->localToWorldMatrix() * localMatrix() : localMatrix();
 }
 
-}  // namespace host
+}  // namespace resident::host

@@ -7,7 +7,7 @@
 #include "host/math/Quaternion.h"
 #include "host/math/Vector.h"
 
-namespace host {
+namespace resident::host {
 
 class SceneObject;
 class RectTransform;
@@ -83,4 +83,4 @@ private:
     Vec3 localScale_{1, 1, 1};
 };
 
-}  // namespace host
+}  // namespace resident::host

@@ -1,6 +1,6 @@
 #include "host/tasks/AsyncOperation.h"
 
-namespace host {
+namespace resident::host {
 
 void AsyncOperation::OnCompleted(std::function<void(AsyncOperation&)> callback) {
     if (done_) {
@@ -19,4 +19,4 @@ void AsyncOperation::Complete() {
     for (auto& cb : callbacks) cb(*this);
 }
 
-}  // namespace host
+}  // namespace resident::host

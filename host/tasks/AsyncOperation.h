@@ -3,7 +3,7 @@
 #include <functional>
 #include <vector>
 
-namespace host {
+namespace resident::host {
 
 // An engine operation that finishes in a later frame: a scene load, an asset
 // load, a web request. Routines can wait on it and tasks can await it.
@@ -28,4 +28,4 @@ private:
     std::vector<std::function<void(AsyncOperation&)>> completed_;
 };
 
-}  // namespace host
+}  // namespace resident::host

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace host {
+namespace resident::host {
 
 CancellationRegistration CancellationToken::Register(std::function<void()> callback) const {
     if (!state_) return {};
@@ -52,4 +52,4 @@ CancellationSource CancellationSource::CreateLinked(const CancellationToken& a, 
     return linked;
 }
 
-}  // namespace host
+}  // namespace resident::host

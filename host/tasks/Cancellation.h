@@ -6,7 +6,7 @@
 
 #include "host/Errors.h"
 
-namespace host {
+namespace resident::host {
 
 namespace detail {
 struct CancellationState {
@@ -78,4 +78,4 @@ private:
     std::vector<CancellationRegistration> links_;
 };
 
-}  // namespace host
+}  // namespace resident::host

@@ -2,7 +2,7 @@
 
 #include <thread>
 
-namespace host::detail {
+namespace resident::host::detail {
 
 void NextFrameAwaiter::await_suspend(std::coroutine_handle<> handle) {
     auto& scheduler = TaskScheduler::Current();
@@ -52,4 +52,4 @@ void MainThreadAwaiter::await_suspend(std::coroutine_handle<> handle) {
     scheduler_->PostToMainThread(handle);
 }
 
-}  // namespace host::detail
+}  // namespace resident::host::detail

@@ -11,6 +11,8 @@
 #include "host/tasks/WaitUntil.h"
 #include "host/time/Time.h"
 
+namespace resident {
+
 // Frame-timed waits for Task coroutines. Each takes an optional cancellation
 // token: a token that has already fired throws OperationCanceledError at the
 // await itself; one that fires later throws when the scheduler next looks at
@@ -151,3 +153,5 @@ inline detail::MainThreadAwaiter SwitchToMainThread(CancellationToken token = {}
 }
 
 }  // namespace host
+
+}  // namespace resident

@@ -4,7 +4,7 @@
 
 #include "host/log/Log.h"
 
-namespace host::detail {
+namespace resident::host::detail {
 namespace {
 
 bool IsCancellation(const std::exception_ptr& error) {
@@ -88,4 +88,4 @@ void TaskStateBase::ReportForgotten() noexcept {
     }
 }
 
-}  // namespace host::detail
+}  // namespace resident::host::detail

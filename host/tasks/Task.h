@@ -10,7 +10,7 @@
 
 #include "host/Errors.h"
 
-namespace host {
+namespace resident::host {
 
 enum class TaskStatus { Pending, Succeeded, Faulted, Canceled };
 
@@ -221,4 +221,4 @@ private:
     std::shared_ptr<detail::TaskState<T>> state_;
 };
 
-}  // namespace host
+}  // namespace resident::host

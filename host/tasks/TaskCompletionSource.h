@@ -7,7 +7,7 @@
 
 #include "host/tasks/Task.h"
 
-namespace host {
+namespace resident::host {
 
 // The producer side of a Task that no coroutine body computes: callbacks,
 // operations, other modules complete it. A waiting coroutine resumes inside
@@ -63,4 +63,4 @@ private:
     std::shared_ptr<Guard> guard_;
 };
 
-}  // namespace host
+}  // namespace resident::host

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace host {
+namespace resident::host {
 
 void detail::FrameWait::ThrowIfFailed() const {
     if (canceled_ || tokenCancelled()) throw OperationCanceledError();
@@ -133,4 +133,4 @@ void TaskScheduler::DestroyAll(std::vector<detail::FrameWait*>& parked) {
     for (detail::FrameWait* wait : frames) wait->handle_.destroy();
 }
 
-}  // namespace host
+}  // namespace resident::host

@@ -11,7 +11,7 @@
 #include "host/scene/Engine.h"
 #include "host/tasks/Cancellation.h"
 
-namespace host {
+namespace resident::host {
 
 class TaskScheduler;
 
@@ -109,4 +109,4 @@ private:
     static inline std::atomic<TaskScheduler*> sharedInstance_{nullptr};
 };
 
-}  // namespace host
+}  // namespace resident::host

@@ -2,7 +2,7 @@
 
 #include "host/Errors.h"
 
-namespace host {
+namespace resident::host {
 namespace {
 
 void Require(const std::function<bool()>& predicate) {
@@ -40,4 +40,4 @@ void WaitWhile::await_suspend(std::coroutine_handle<> handle) {
     Park(*this, handle);
 }
 
-}  // namespace host
+}  // namespace resident::host

@@ -6,7 +6,7 @@
 #include "host/tasks/Cancellation.h"
 #include "host/tasks/TaskScheduler.h"
 
-namespace host {
+namespace resident::host {
 
 // Waits until the predicate holds, checked in each Update phase. A routine
 // yields it (`co_yield WaitUntil{pred}`); a task awaits it
@@ -41,4 +41,4 @@ private:
     bool Ready() override { return !predicate(); }
 };
 
-}  // namespace host
+}  // namespace resident::host

@@ -8,7 +8,7 @@
 #include "host/tasks/Task.h"
 #include "host/tasks/TaskCompletionSource.h"
 
-namespace host {
+namespace resident::host {
 
 namespace detail {
 
@@ -89,4 +89,4 @@ Task<std::size_t> WhenAny(std::vector<Task<T>> tasks) {
     return source.task();
 }
 
-}  // namespace host
+}  // namespace resident::host

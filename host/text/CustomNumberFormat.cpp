@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-namespace host::text {
+namespace resident::host::text {
 namespace {
 
 enum class TokenKind { Digit, Zero, Point, Comma, Percent, Literal };
@@ -227,4 +227,4 @@ std::string FormatCustom(const DecimalNumber& value, std::string_view format) {
     }
 }
 
-}  // namespace host::text
+}  // namespace resident::host::text

@@ -5,7 +5,7 @@
 
 #include "host/text/DecimalNumber.h"
 
-namespace host::text {
+namespace resident::host::text {
 
 // Custom numeric patterns: '#' and '0' digit placeholders, '.', ',' (grouping
 // between placeholders, division by 1000 right before the point), '%', quoted
@@ -14,4 +14,4 @@ namespace host::text {
 // already carry the significant digits the caller wants the pattern to see.
 std::string FormatCustom(const DecimalNumber& value, std::string_view format);
 
-}  // namespace host::text
+}  // namespace resident::host::text

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <ctime>
 
-namespace host {
+namespace resident::host {
 namespace {
 
 using Ticks = std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>;
@@ -144,4 +144,4 @@ std::optional<SystemTime> ParseIso8601(std::string_view text) {
     return std::chrono::time_point_cast<SystemTime::duration>(utc);
 }
 
-}  // namespace host
+}  // namespace resident::host

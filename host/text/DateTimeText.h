@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace resident {
+
 // Date-time text in the forms the system writes into logs, save data and
 // requests. "Local" means the process's time zone (TZ), as DateTime.Now is.
 namespace host {
@@ -28,3 +30,5 @@ std::string FormatLocalDateTime(SystemTime time);
 std::string NowLocalDateTime();
 
 }  // namespace host
+
+}  // namespace resident

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <string_view>
 
-namespace host::text {
+namespace resident::host::text {
 namespace {
 
 // Largest fixed expansion: 309 integer digits, the point, 1074 fraction digits.
@@ -135,4 +135,4 @@ char DecimalNumber::DigitAt(int position) const {
     return digits[static_cast<std::size_t>(index)];
 }
 
-}  // namespace host::text
+}  // namespace resident::host::text

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-namespace host::text {
+namespace resident::host::text {
 
 // A finite number as a decimal digit string: value = 0.digits x 10^scale.
 // Digits carry no leading or trailing zeros, so zero is an empty string. The
@@ -36,4 +36,4 @@ struct DecimalNumber {
     char DigitAt(int position) const;
 };
 
-}  // namespace host::text
+}  // namespace resident::host::text

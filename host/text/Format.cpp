@@ -4,7 +4,7 @@
 
 #include "host/text/Utf16.h"
 
-namespace host {
+namespace resident::host {
 namespace {
 
 // Limits that keep a corrupt string from asking for a million-entry index
@@ -138,4 +138,4 @@ std::string FormatArgs(std::string_view format, std::span<const FormatArg> args)
     return out;
 }
 
-}  // namespace host
+}  // namespace resident::host

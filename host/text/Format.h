@@ -12,6 +12,8 @@
 #include "host/text/FormatError.h"
 #include "host/text/NumberFormat.h"
 
+namespace resident {
+
 // Composite formatting:
 //   host::Format("{0} hits for {1:f3} ({2,6:P2})", count, damage, ratio)
 // Items are {index[,alignment][:specifier]}; "{{" and "}}" are literal braces.
@@ -94,3 +96,5 @@ std::string Format(std::string_view format, const Args&... args) {
 }
 
 }  // namespace host
+
+}  // namespace resident

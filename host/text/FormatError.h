@@ -2,7 +2,7 @@
 
 #include "host/Errors.h"
 
-namespace host {
+namespace resident::host {
 
 // Thrown for malformed composite format strings, numeric format specifiers
 // and GUID text, so callers have one type to catch for all text parsing.
@@ -11,4 +11,4 @@ public:
     using Error::Error;
 };
 
-}  // namespace host
+}  // namespace resident::host

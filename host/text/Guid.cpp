@@ -6,7 +6,7 @@
 
 #include "host/text/FormatError.h"
 
-namespace host {
+namespace resident::host {
 namespace {
 
 constexpr std::string_view kHexDigits = "0123456789abcdef";
@@ -89,9 +89,9 @@ std::string Guid::ToString(char format) const {
     return out;
 }
 
-}  // namespace host
+}  // namespace resident::host
 
-std::size_t std::hash<host::Guid>::operator()(const host::Guid& guid) const noexcept {
+std::size_t std::hash<resident::host::Guid>::operator()(const resident::host::Guid& guid) const noexcept {
     // The bytes are already uniformly distributed for random GUIDs; folding
     // both halves keeps sequential ones apart too.
     std::uint64_t high = 0;

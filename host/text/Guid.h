@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace resident {
+
 namespace host {
 
 // A 128-bit identifier. The bytes are kept in the order the text shows them,
@@ -49,7 +51,9 @@ inline constexpr Guid Guid::Empty{};
 
 }  // namespace host
 
+}  // namespace resident
+
 template <>
-struct std::hash<host::Guid> {
-    std::size_t operator()(const host::Guid& guid) const noexcept;
+struct std::hash<resident::host::Guid> {
+    std::size_t operator()(const resident::host::Guid& guid) const noexcept;
 };

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace host {
+namespace resident::host {
 
 int CompareIgnoreCase(std::string_view a, std::string_view b) noexcept {
     const std::size_t common = a.size() < b.size() ? a.size() : b.size();
@@ -33,4 +33,4 @@ std::size_t IgnoreCaseHash::operator()(std::string_view text) const noexcept {
     return static_cast<std::size_t>(hash);
 }
 
-}  // namespace host
+}  // namespace resident::host

@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+namespace resident {
+
 // Ordinal (byte-wise) comparison that ignores ASCII case. Bytes outside ASCII
 // compare as they are, so two spellings of a non-ASCII letter in different
 // cases stay distinct; keys, paths and header names are ASCII in practice.
@@ -51,3 +53,5 @@ template <class T>
 using IgnoreCaseOrderedMap = std::map<std::string, T, IgnoreCaseLess>;
 
 }  // namespace host
+
+}  // namespace resident

@@ -9,7 +9,7 @@
 #include "host/text/DecimalNumber.h"
 #include "host/text/FormatError.h"
 
-namespace host {
+namespace resident::host {
 namespace {
 
 using text::DecimalNumber;
@@ -270,4 +270,4 @@ std::string FormatInteger(std::uint64_t magnitude, bool negative, int byteWidth,
 }
 
 }  // namespace text
-}  // namespace host
+}  // namespace resident::host

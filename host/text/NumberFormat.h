@@ -6,6 +6,8 @@
 #include <string_view>
 #include <type_traits>
 
+namespace resident {
+
 // Numeric formatting with en-US conventions: standard specifiers G, R, F, N, P, E, D, X (letter
 // plus optional precision) and custom patterns of '#', '0', '.', ',', '%', quoted literals and
 // ';' sections. Malformed specifiers throw host::FormatError.
@@ -53,3 +55,5 @@ std::string ToString(T value, std::string_view format = {}) {
 }
 
 }  // namespace host
+
+}  // namespace resident

@@ -7,7 +7,7 @@
 
 #include "host/text/IgnoreCase.h"
 
-namespace host {
+namespace resident::host {
 namespace {
 
 bool IsAsciiSpace(char c) {
@@ -136,4 +136,4 @@ bool TryParseFloat(std::string_view text, float& value) noexcept {
     return ParseFloating(text, value);
 }
 
-}  // namespace host
+}  // namespace resident::host

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace resident {
+
 // Invariant-culture number parsing: '.' is the only decimal separator and the
 // process locale never matters. Leading and trailing ASCII white space and a
 // leading '+' or '-' are accepted; anything else left over fails the parse.
@@ -19,3 +21,5 @@ bool TryParseDouble(std::string_view text, double& value) noexcept;
 bool TryParseFloat(std::string_view text, float& value) noexcept;
 
 }  // namespace host
+
+}  // namespace resident

@@ -4,7 +4,7 @@
 #include "host/text/IgnoreCase.h"
 #include "host/text/Utf8.h"
 
-namespace host {
+namespace resident::host {
 namespace {
 
 bool Has(SplitOptions options, SplitOptions flag) {
@@ -149,4 +149,4 @@ std::string ToUpperInvariant(std::string_view text) {
     return out;
 }
 
-}  // namespace host
+}  // namespace resident::host

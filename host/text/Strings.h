@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+namespace resident {
+
 // Everyday string helpers with ordinal (byte-wise) semantics. Case folding is
 // ASCII-only (see IgnoreCase.h); white space is the full Unicode White_Space
 // set, so an ideographic space (U+3000) around Chinese text is trimmed too.
@@ -50,3 +52,5 @@ std::string ToLowerInvariant(std::string_view text);
 std::string ToUpperInvariant(std::string_view text);
 
 }  // namespace host
+
+}  // namespace resident

@@ -2,7 +2,7 @@
 
 #include "host/text/Utf8.h"
 
-namespace host {
+namespace resident::host {
 namespace {
 
 bool IsHighSurrogate(char16_t unit) {
@@ -55,4 +55,4 @@ std::size_t Utf16Length(std::string_view utf8) noexcept {
     return length;
 }
 
-}  // namespace host
+}  // namespace resident::host

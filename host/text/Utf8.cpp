@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <iterator>
 
-namespace host {
+namespace resident::host {
 
 // Lets the range work with std::ranges algorithms as well as range-for.
 static_assert(std::forward_iterator<Utf8CodePoints::iterator>);
@@ -96,4 +96,4 @@ bool IsValidUtf8(std::string_view text) noexcept {
     return valid;
 }
 
-}  // namespace host
+}  // namespace resident::host

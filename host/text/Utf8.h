@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace resident {
+
 // UTF-8 decoding with the replacement policy the Unicode standard recommends:
 // every maximal ill-formed subsequence becomes one U+FFFD, so a broken byte
 // never swallows the valid text after it.
@@ -78,3 +80,5 @@ private:
 };
 
 }  // namespace host
+
+}  // namespace resident

@@ -2,7 +2,7 @@
 
 #include <thread>
 
-namespace host {
+namespace resident::host {
 
 double RealClock::Now() const {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - origin_).count();
@@ -14,4 +14,4 @@ void RealClock::SleepUntil(double seconds) {
     std::this_thread::sleep_until(target);
 }
 
-}  // namespace host
+}  // namespace resident::host

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-namespace host {
+namespace resident::host {
 
 // Source of monotonic seconds for the frame loop. The player uses real time;
 // tests use a manual clock so frames and waits are deterministic.
@@ -39,4 +39,4 @@ private:
     double now_ = 0;
 };
 
-}  // namespace host
+}  // namespace resident::host

@@ -2,7 +2,7 @@
 
 #include "host/scene/Engine.h"
 
-namespace host {
+namespace resident::host {
 namespace {
 TimeState* State() {
     Engine* e = Engine::TryCurrent();
@@ -76,4 +76,4 @@ double Time::Now(TimeBase base) {
     return 0;
 }
 
-}  // namespace host
+}  // namespace resident::host

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace host {
+namespace resident::host {
 
 enum class TimeBase { Game, Unscaled, Realtime };
 
@@ -49,4 +49,4 @@ struct TimeState {
     double lastFrameClock = 0;
 };
 
-}  // namespace host
+}  // namespace resident::host

@@ -1,3 +1,5 @@
+namespace resident {
+
 #pragma once
 
 namespace host {
@@ -16,3 +18,5 @@ constexpr float Evaluate(Ease ease, float t) {
 }
 
 }  // namespace host
+
+}  // namespace resident

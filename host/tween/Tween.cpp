@@ -6,7 +6,7 @@
 #include "host/scene/Engine.h"
 #include "host/tween/TweenRunner.h"
 
-namespace host {
+namespace resident::host {
 
 void Tween::Init(int capacity) {
     TweenRunner::Current().Reserve(capacity);
@@ -54,4 +54,4 @@ SceneObject* Tween::runtimeObject() {
     return engine ? engine->Service<TweenRunner>().runtimeObject() : nullptr;
 }
 
-}  // namespace host
+}  // namespace resident::host

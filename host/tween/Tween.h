@@ -4,7 +4,7 @@
 
 #include "host/tween/TweenHandle.h"
 
-namespace host {
+namespace resident::host {
 
 class SceneObject;
 
@@ -31,4 +31,4 @@ public:
     static SceneObject* runtimeObject();
 };
 
-}  // namespace host
+}  // namespace resident::host

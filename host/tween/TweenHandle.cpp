@@ -3,7 +3,7 @@
 #include "host/scene/SceneObject.h"
 #include "host/tween/TweenRunner.h"
 
-namespace host {
+namespace resident::host {
 
 std::shared_ptr<detail::TweenEntry> TweenHandle::Live() const {
     auto entry = entry_.lock();
@@ -64,4 +64,4 @@ TweenHandle& TweenHandle::OnComplete(std::function<void()> callback) {
     return *this;
 }
 
-}  // namespace host
+}  // namespace resident::host

@@ -5,7 +5,7 @@
 
 #include "host/tween/Ease.h"
 
-namespace host {
+namespace resident::host {
 
 class SceneObject;
 
@@ -37,4 +37,4 @@ private:
     std::weak_ptr<detail::TweenEntry> entry_;
 };
 
-}  // namespace host
+}  // namespace resident::host

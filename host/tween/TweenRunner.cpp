@@ -7,7 +7,7 @@
 #include "host/scene/Component.h"
 #include "host/scene/SceneObject.h"
 
-namespace host {
+namespace resident::host {
 namespace {
 
 constexpr const char* kRuntimeName = "[TweenRuntime]";
@@ -109,4 +109,4 @@ void TweenRunner::Advance(detail::TweenEntry& entry) {
     if (callback) callback();
 }
 
-}  // namespace host
+}  // namespace resident::host

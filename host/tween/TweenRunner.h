@@ -11,7 +11,7 @@
 #include "host/tween/Ease.h"
 #include "host/tween/TweenHandle.h"
 
-namespace host {
+namespace resident::host {
 
 class SceneObject;
 
@@ -71,4 +71,4 @@ private:
     bool ticking_ = false;
 };
 
-}  // namespace host
+}  // namespace resident::host

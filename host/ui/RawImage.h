@@ -4,7 +4,7 @@
 #include "host/math/Color.h"
 #include "host/scene/Component.h"
 
-namespace host {
+namespace resident::host {
 
 // A user-interface image showing a whole texture.
 class RawImage final : public Component {
@@ -17,4 +17,4 @@ private:
     Ref<Texture> texture_;
 };
 
-}  // namespace host
+}  // namespace resident::host

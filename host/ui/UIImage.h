@@ -4,7 +4,7 @@
 #include "host/math/Color.h"
 #include "host/scene/Component.h"
 
-namespace host {
+namespace resident::host {
 
 // A user-interface image (named apart from the pixel buffer host::Image) showing a sprite inside its rectangle.
 class UIImage final : public Component {
@@ -18,4 +18,4 @@ private:
     Ref<Sprite> sprite_;
 };
 
-}  // namespace host
+}  // namespace resident::host

@@ -9,6 +9,8 @@
 #include "host/time/Time.h"
 #include "support/EngineFixture.h"
 
+namespace resident {
+
 namespace {
 
 using host::LogLevel;
@@ -137,3 +139,5 @@ TEST_F(CoroutineMgrTest, WaitPollsFromTheNextFrameAndActsOnce) {
 }
 
 }  // namespace
+
+}  // namespace resident

@@ -16,6 +16,8 @@
 #include "host/ui/UIImage.h"
 #include "support/EngineFixture.h"
 
+namespace resident {
+
 namespace {
 
 class GameExtensionTest : public host::test::EngineFixture {};
@@ -228,3 +230,5 @@ TEST_F(GameExtensionTest, GetOrAddComponentByRegisteredTypeName) {
 }
 
 }  // namespace
+
+}  // namespace resident

@@ -11,13 +11,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/DeviceInfo.h"
 #include "core/LogMgr.h"
 #include "host/app/Application.h"
 #include "host/scene/SceneObject.h"
-#include "startup/GameConfig.h"
+#include "registry/GameConfig.h"
 #include "startup/GameMgr.h"
 #include "support/EngineFixture.h"
 #include "support/TestHttpServer.h"
+
+namespace resident {
 
 namespace {
 
@@ -68,9 +71,7 @@ protected:
     LogMgrTest() { LogMgr::ResetStopwatches(); }
     ~LogMgrTest() override {
         LogMgr::ResetStopwatches();
-        LogMgr::DeviceIdSource = nullptr;
-        GameMgr::LogMgr.reset();
-        GameMgr::SaveDate.clear();
+        DeviceInfo::Reset();
         GameConfig::ResetCaches();
         host::Application::Configure({});
     }
@@ -110,7 +111,7 @@ protected:
 
 TEST_F(LogMgrTest, PostsEachMilestoneAsAMossLogRecord) {
     LogServer server;
-    LogMgr::DeviceIdSource = [] { return std::string("device-42"); };
+    DeviceInfo::_deviceId = "device-42";
     auto* mgr = StartOnChannel("webgl-dev", server.url());
     EXPECT_TRUE(mgr->LogToServer);
     Advance(1.5);
@@ -169,7 +170,7 @@ TEST_F(LogMgrTest, OtherChannelsOnlyWriteTheLocalLine) {
     LogMgr::LogTimeToLocalServer("SDK Initial Finished");
     Step(5);
     EXPECT_TRUE(server.bodies().empty());
-    EXPECT_FALSE(GameMgr::SaveDate.contains("gameSessionId"));
+    EXPECT_FALSE(GameMgr::SaveDate->contains("gameSessionId"));
     EXPECT_TRUE(log().Contains(LogLevel::Info, "State(SDK Initial Finished)"));
 }
 
@@ -189,3 +190,5 @@ TEST_F(LogMgrTest, AnUnreachableServerChangesNothing) {
 }
 
 }  // namespace
+
+}  // namespace resident

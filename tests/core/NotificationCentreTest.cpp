@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -11,32 +8,9 @@
 #include "host/scene/SceneObject.h"
 #include "host/time/Time.h"
 #include "support/EngineFixture.h"
+#include "support/alloc/AllocationCounter.h"
 
-namespace {
-
-// Counts heap allocations while armed, to show that a warmed-up delivery makes none.
-std::atomic<bool> gCountAllocations{false};
-std::atomic<int> gAllocations{0};
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (gCountAllocations) ++gAllocations;
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-// Freed through a pointer the optimiser cannot see through, so that it does not
-// pair the replaced new with free and warn about a mismatch.
-static void (*volatile gFree)(void*) = std::free;
-void operator delete(void* p) noexcept { gFree(p); }
-void operator delete(void* p, std::size_t) noexcept { gFree(p); }
-// The library's sort buffers come from the non-throwing form; it must use the
-// same heap as the replaced delete.
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    if (gCountAllocations) ++gAllocations;
-    return std::malloc(size == 0 ? 1 : size);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept { gFree(p); }
+namespace resident {
 
 namespace {
 
@@ -317,15 +291,15 @@ TEST_F(NotificationCentreTest, DeliveryAllocatesNothingOnceTheKeyIsSorted) {
     nc_->Post(key);
     nc_->Post(key, table);
 
-    gAllocations = 0;
-    gCountAllocations = true;
+    long before = host::test::HeapAllocations();
     for (int i = 0; i < 10; ++i) {
         nc_->Post(key);
         nc_->Post(key, table);
     }
-    gCountAllocations = false;
-    EXPECT_EQ(gAllocations, 0);
+    EXPECT_EQ(host::test::HeapAllocations() - before, 0);
     EXPECT_EQ(hits, 8 * 22);
 }
 
 }  // namespace
+
+}  // namespace resident

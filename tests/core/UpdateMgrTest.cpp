@@ -8,6 +8,8 @@
 #include "host/time/Time.h"
 #include "support/EngineFixture.h"
 
+namespace resident {
+
 namespace {
 
 struct Ticker {
@@ -148,3 +150,5 @@ TEST_F(UpdateMgrTest, AThrowingActionEndsThatFramesWalk) {
 }
 
 }  // namespace
+
+}  // namespace resident

@@ -6,6 +6,8 @@
 #include "crates/VersionFile.h"
 #include "host/Errors.h"
 
+namespace resident {
+
 namespace {
 
 TEST(ContentPath, RefusesHostileNames) {
@@ -50,3 +52,5 @@ TEST(BundleFile, RoundTripsAndRejectsCorruptTables) {
 }
 
 }  // namespace
+
+}  // namespace resident

@@ -20,12 +20,14 @@
 #include "crates/Crates.h"
 #include "host/scene/SceneObject.h"
 #include "resources/ResMgr.h"
-#include "resources/pack/ContentPacker.h"
+#include "tools/lib/ContentPacker.h"
 #include "startup/GameMgr.h"
 #include "support/EngineFixture.h"
 #include "support/TestHttpServer.h"
 
 extern char** environ;
+
+namespace resident {
 
 namespace {
 
@@ -335,3 +337,5 @@ TEST_F(ContentUpdateEndToEnd, HostileServerNamesStayOutOfTheFileSystem) {
 }
 
 }  // namespace
+
+}  // namespace resident

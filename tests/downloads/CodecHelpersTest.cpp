@@ -7,7 +7,7 @@
 #include "host/crypto/Bytes.h"
 #include "host/crypto/Gzip.h"
 
-namespace Kestrel::Utility::Tools {
+namespace resident::Kestrel::Utility::Tools {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -63,4 +63,4 @@ TEST(GZipHelperTest, DecodesTextByItsByteOrderMark) {
 }
 
 }  // namespace
-}  // namespace Kestrel::Utility::Tools
+}  // namespace resident::Kestrel::Utility::Tools

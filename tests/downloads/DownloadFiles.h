@@ -9,6 +9,8 @@
 #include "downloads/DownloadObject.h"
 #include "host/crypto/Hasher.h"
 
+namespace resident {
+
 // Content and objects shared by the download tests.
 namespace Game::Downloads::test {
 
@@ -48,3 +50,5 @@ inline std::string ReadFile(const std::filesystem::path& path) {
 }
 
 }  // namespace Game::Downloads::test
+
+}  // namespace resident

@@ -7,7 +7,7 @@
 #include "host/crypto/Hasher.h"
 #include "support/EngineFixture.h"
 
-namespace Game::Downloads {
+namespace resident::Game::Downloads {
 namespace {
 
 using namespace test;
@@ -110,4 +110,4 @@ TEST_F(VerifyTest, BundleHeaderRepeatsDigestAndSizeAndTheDigestCoversThePayload)
 }
 
 }  // namespace
-}  // namespace Game::Downloads
+}  // namespace resident::Game::Downloads

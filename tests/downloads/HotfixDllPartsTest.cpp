@@ -10,7 +10,7 @@
 #include "host/crypto/Gzip.h"
 #include "support/EngineFixture.h"
 
-namespace Kestrel::Utility::Tools {
+namespace resident::Kestrel::Utility::Tools {
 namespace {
 
 using Bytes = HotfixDllParts::Bytes;
@@ -207,4 +207,4 @@ TEST_F(HotfixDllPartsTest, CountMustBeTwoOrThree) {
 }
 
 }  // namespace
-}  // namespace Kestrel::Utility::Tools
+}  // namespace resident::Kestrel::Utility::Tools

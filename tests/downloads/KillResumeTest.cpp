@@ -19,6 +19,8 @@
 
 extern char** environ;
 
+namespace resident {
+
 namespace Game::Downloads {
 namespace {
 
@@ -120,3 +122,5 @@ TEST_F(KillResumeTest, AKilledDownloadResumesFromItsPartialFile) {
 
 }  // namespace
 }  // namespace Game::Downloads
+
+}  // namespace resident

@@ -8,7 +8,7 @@
 #include "support/EngineFixture.h"
 #include "support/TestHttpServer.h"
 
-namespace Game::Downloads {
+namespace resident::Game::Downloads {
 namespace {
 
 using namespace test;
@@ -252,4 +252,4 @@ TEST_F(ResumableDownloadTest, ProgressCallbackErrorsAreLoggedAndIgnored) {
 }
 
 }  // namespace
-}  // namespace Game::Downloads
+}  // namespace resident::Game::Downloads

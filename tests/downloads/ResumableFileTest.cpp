@@ -10,7 +10,7 @@
 #include "host/Errors.h"
 #include "support/EngineFixture.h"
 
-namespace Game::Downloads {
+namespace resident::Game::Downloads {
 namespace {
 
 using namespace test;
@@ -248,4 +248,4 @@ TEST_F(ResumableFileTest, CommitLeavesAVerifiedTargetAloneAndReplacesAWrongOne) 
 }
 
 }  // namespace
-}  // namespace Game::Downloads
+}  // namespace resident::Game::Downloads

@@ -9,7 +9,7 @@
 #include "host/Errors.h"
 #include "support/EngineFixture.h"
 
-namespace Kestrel::Utility::Tools {
+namespace resident::Kestrel::Utility::Tools {
 namespace {
 
 // Loads whose completion the test controls, recording when each started.
@@ -162,4 +162,4 @@ TEST(ProgressHelperTest, RemapMapsAndClampsOntoTheTargetRange) {
 }
 
 }  // namespace
-}  // namespace Kestrel::Utility::Tools
+}  // namespace resident::Kestrel::Utility::Tools

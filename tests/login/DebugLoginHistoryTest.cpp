@@ -7,6 +7,8 @@
 #include "login/DebugLoginHistoryHelper.h"
 #include "support/EngineFixture.h"
 
+namespace resident {
+
 namespace {
 
 using host::LogLevel;
@@ -106,3 +108,5 @@ TEST_F(DebugLoginHistoryTest, AnUnwritableFolderIsLogged) {
 }
 
 }  // namespace
+
+}  // namespace resident

@@ -3,6 +3,8 @@
 #include "host/Errors.h"
 #include "resources/AssetInfoList.h"
 
+namespace resident {
+
 namespace {
 
 using Bytes = host::crypto::ByteVector;
@@ -119,3 +121,5 @@ TEST(AssetInfoList, IndexHasBareFullAndShortKeysAndRefusesDuplicates) {
 }
 
 }  // namespace
+
+}  // namespace resident

@@ -8,19 +8,19 @@
 
 #include <gtest/gtest.h>
 
-#include "FloatingText/DamageTextGlyphAtlas.h"
+#include "floatingtext/DamageTextGlyphAtlas.h"
 #include "crates/AssetStore.h"
 #include "crates/AssetTypes.h"
 #include "crates/Crates.h"
 #include "host/graphics/Image.h"
 #include "host/scene/SceneObject.h"
 #include "resources/ResMgr.h"
-#include "resources/pack/ContentPacker.h"
+#include "tools/lib/ContentPacker.h"
 #include "startup/GameMgr.h"
 #include "support/EngineFixture.h"
 #include "support/TestHttpServer.h"
 
-namespace resources_test {
+namespace resident::resources_test {
 
 namespace fs = std::filesystem;
 
@@ -161,4 +161,4 @@ private:
     }
 };
 
-}  // namespace resources_test
+}  // namespace resident::resources_test

@@ -12,7 +12,9 @@
 #include "host/crypto/Ed25519.h"
 #include "resources/AssetInfoList.h"
 #include "resources/ContentFixture.h"
-#include "resources/pack/ContentPacker.h"
+#include "tools/lib/ContentPacker.h"
+
+namespace resident {
 
 namespace {
 
@@ -158,3 +160,5 @@ TEST_F(Packer, BadInputIsRefusedWithAClearMessage) {
 }
 
 }  // namespace
+
+}  // namespace resident

@@ -3,6 +3,8 @@
 #include "resources/ContentFixture.h"
 #include "resources/GameSpriteMgr.h"
 
+namespace resident {
+
 namespace {
 
 using resources_test::ContentFixture;
@@ -76,3 +78,5 @@ TEST_F(AtlasRequests, CommonAtlasReplacesThePlaceholders) {
 }
 
 }  // namespace
+
+}  // namespace resident

@@ -4,6 +4,8 @@
 #include "resources/ContentFixture.h"
 #include "resources/ResMgrExtension.h"
 
+namespace resident {
+
 namespace {
 
 using resources_test::ContentFixture;
@@ -92,3 +94,5 @@ TEST_F(SpriteAssignment, CleanSpriteDicDropsOnlyDestroyedImages) {
 }
 
 }  // namespace
+
+}  // namespace resident

@@ -10,6 +10,8 @@
 #include "resources/ResMgr.h"
 #include "support/EngineFixture.h"
 
+namespace resident {
+
 namespace {
 
 std::filesystem::path AppFolder() {
@@ -51,3 +53,5 @@ TEST_F(BuiltinResMgrTemplate, CarriesTransparentPlaceholders) {
 }
 
 }  // namespace
+
+}  // namespace resident

@@ -4,6 +4,8 @@
 #include "host/Errors.h"
 #include "resources/ContentFixture.h"
 
+namespace resident {
+
 namespace {
 
 using resources_test::ContentFixture;
@@ -230,3 +232,5 @@ TEST_F(ResMgrLoads, StaleViewProgressIsNotPosted) {
 }
 
 }  // namespace
+
+}  // namespace resident

@@ -1,6 +1,8 @@
 #include "host/Errors.h"
 #include "resources/ContentFixture.h"
 
+namespace resident {
+
 namespace {
 
 using Kestrel::Utility::Tools::StartupLoadQueue;
@@ -110,3 +112,5 @@ TEST_F(ViewPrefetchBeforeInitial, OnlyCancels) {
 }
 
 }  // namespace
+
+}  // namespace resident

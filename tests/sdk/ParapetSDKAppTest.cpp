@@ -5,6 +5,8 @@
 #include "sdk/ParapetSDKApp.h"
 #include "sdk/SdkTestFixture.h"
 
+namespace resident {
+
 namespace {
 
 using host::LogLevel;
@@ -126,3 +128,5 @@ TEST_F(ParapetSDKAppTest, FloatingEventsReachEverySubscriberUntilRemoved) {
 }
 
 }  // namespace
+
+}  // namespace resident

@@ -6,8 +6,10 @@
 #include "host/app/Screen.h"
 #include "sdk/LoginSDK_Kestrel.h"
 #include "sdk/PlatformServices.h"
-#include "sdk/RegistrationHooks.h"
+#include "registry/RegistrationHooks.h"
 #include "sdk/SdkTestFixture.h"
+
+namespace resident {
 
 namespace {
 
@@ -123,7 +125,7 @@ TEST_F(PlatformServicesTest, ATypeRegisteredTwiceSkipsTheWholeStart) {
     EXPECT_NE(errors[1].find("Type(FakeLogin1)"), std::string::npos);
     EXPECT_EQ(GameMgr::LoginSDKMgr->SDKCount(), 0);
     EXPECT_TRUE(GameMgr::PaySDKMgr->All.empty());
-    EXPECT_FALSE(GameMgr::SaveDate.contains("platform"));
+    EXPECT_FALSE(GameMgr::SaveDate->contains("platform"));
     EXPECT_EQ(DeviceInfo::DeviceModel(), "");
 }
 
@@ -206,3 +208,5 @@ TEST_F(PlatformServicesTest, NotificationBridgeOfTheUtilitySdks) {
 }
 
 }  // namespace
+
+}  // namespace resident

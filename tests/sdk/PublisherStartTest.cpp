@@ -4,8 +4,10 @@
 #include "sdk/PlatformServices.h"
 #include "sdk/QiYuSDK_WTF.h"
 #include "sdk/QuillonAppSDK_Login.h"
-#include "sdk/RegistrationHooks.h"
+#include "registry/RegistrationHooks.h"
 #include "sdk/SdkTestFixture.h"
+
+namespace resident {
 
 namespace {
 
@@ -52,7 +54,7 @@ TEST_F(PublisherStartTest, InitialisationAnswerStartsAnalyticsAndCustomerService
     Step();
 
     EXPECT_EQ(GameMgr::SaveDate["loginSDKInitSucceed"], "true");
-    EXPECT_FALSE(GameMgr::SaveDate.contains("loginSDKInitFailed"));
+    EXPECT_FALSE(GameMgr::SaveDate->contains("loginSDKInitFailed"));
     ASSERT_EQ(initCallbacks->size(), 1u);
     EXPECT_EQ(initCallbacks->at(0)->Get<std::string>("distinctId"), "sim-distinct-0001");
     EXPECT_EQ(GameMgr::SDKChannelId, "1001");
@@ -148,3 +150,5 @@ TEST_F(PublisherStartTest, MainLogicAlreadyLoadedStartsEveryAdapterAtOnce) {
 }
 
 }  // namespace
+
+}  // namespace resident

@@ -11,6 +11,8 @@
 #include "sdk/QuillonAppSDK_Statistic.h"
 #include "sdk/SdkTestFixture.h"
 
+namespace resident {
+
 namespace {
 
 using host::LogLevel;
@@ -233,3 +235,5 @@ TEST_F(QuillonAppSDKTest, LogoutExitAndFloatingEvents) {
 }
 
 }  // namespace
+
+}  // namespace resident

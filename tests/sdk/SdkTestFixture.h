@@ -23,12 +23,12 @@
 #include "sdk/StatisticSDKMgr.h"
 #include "sdk/ThinkingStatisticSDK.h"
 #include "sdk/WhatTheFuckSDKMgr.h"
-#include "startup/DeviceInfo.h"
-#include "startup/GameConfig.h"
+#include "core/DeviceInfo.h"
+#include "registry/GameConfig.h"
 #include "startup/GameMgr.h"
 #include "support/EngineFixture.h"
 
-namespace sdk_test {
+namespace resident::sdk_test {
 
 inline std::filesystem::path SourceAppFolder() {
     const char* root = std::getenv("RESIDENT_SOURCE_DIR");
@@ -78,10 +78,6 @@ protected:
     static void ResetProcessState() {
         GameConfig::ResetCaches();
         SdkSettings::Reset();
-        GameMgr::ResetSDKDic();
-        GameMgr::SaveDate.clear();
-        GameMgr::SDKChannelId.clear();
-        GameMgr::LoadedCLR = false;
         QuillonAppSDK::ResetState();
         PTSDKApp::ParapetSupportAndroid::ResetInstance();
         DeviceInfo::Reset();
@@ -113,4 +109,4 @@ private:
     host::test::TempDir app_;
 };
 
-}  // namespace sdk_test
+}  // namespace resident::sdk_test

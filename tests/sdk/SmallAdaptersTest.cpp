@@ -8,6 +8,8 @@
 #include "host/text/Strings.h"
 #include "sdk/SdkTestFixture.h"
 
+namespace resident {
+
 namespace {
 
 using host::LogLevel;
@@ -145,3 +147,5 @@ TEST_F(SmallAdaptersTest, ToastsShowOnTheActivityOrNotAtAll) {
 }
 
 }  // namespace
+
+}  // namespace resident

@@ -6,7 +6,7 @@
 #include "host/scene/Component.h"
 #include "sdk/IStatisticSDK.h"
 
-namespace sdk_test {
+namespace resident::sdk_test {
 
 // A statistics adapter that ignores every call; test doubles override only
 // the calls they observe.
@@ -31,4 +31,4 @@ public:
     std::string GetDistinctId() override { return ""; }
 };
 
-}  // namespace sdk_test
+}  // namespace resident::sdk_test

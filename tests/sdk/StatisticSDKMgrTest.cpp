@@ -6,6 +6,8 @@
 #include "sdk/SdkTestFixture.h"
 #include "sdk/StatisticSDKDouble.h"
 
+namespace resident {
+
 namespace {
 
 using host::LogLevel;
@@ -153,3 +155,5 @@ TEST_F(StatisticSDKMgrTest, AnalyticsAdapterFollowsTheHandedOverIdentity) {
 }
 
 }  // namespace
+
+}  // namespace resident

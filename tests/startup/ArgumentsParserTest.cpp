@@ -2,6 +2,8 @@
 
 #include "startup/ArgumentsParser.h"
 
+namespace resident {
+
 namespace {
 
 TEST(ArgumentsParserTest, NamedValuesFlagsAndCaseInsensitiveKeys) {
@@ -39,3 +41,5 @@ TEST(ArgumentsParserTest, NumbersConvertAsThePlatformReadsThem) {
 }
 
 }  // namespace
+
+}  // namespace resident

@@ -4,8 +4,10 @@
 #include "host/android/SimulatedAndroid.h"
 #include "host/app/Application.h"
 #include "host/app/SystemInfo.h"
-#include "startup/DeviceInfo.h"
+#include "core/DeviceInfo.h"
 #include "support/EngineFixture.h"
+
+namespace resident {
 
 namespace {
 
@@ -74,3 +76,5 @@ TEST_F(DeviceInfoTest, AndroidIdentifiersComeFromTheApplicationHelper) {
 }
 
 }  // namespace
+
+}  // namespace resident

@@ -4,6 +4,8 @@
 #include "sdk/StatisticSDKDouble.h"
 #include "startup/DouYinFeedLaunchContext.h"
 
+namespace resident {
+
 namespace {
 
 // Records the phases of "ks_game_star" the statistics manager fans out.
@@ -89,3 +91,5 @@ TEST_F(DouYinFeedLaunchContextTest, WithoutAnEventBusNothingIsPublished) {
 }
 
 }  // namespace
+
+}  // namespace resident

@@ -6,12 +6,14 @@
 
 #include "host/Errors.h"
 #include "startup/ConstMgr.h"
-#include "startup/DeploymentSetting.h"
-#include "startup/GameConfig.h"
+#include "registry/DeploymentSetting.h"
+#include "registry/GameConfig.h"
 #include "startup/GameMgr.h"
-#include "startup/GameServerGroup.h"
-#include "startup/RuntimeGameServer.h"
+#include "registry/GameServerGroup.h"
+#include "registry/RuntimeGameServer.h"
 #include "startup/StartupFixture.h"
+
+namespace resident {
 
 namespace {
 
@@ -104,7 +106,7 @@ TEST_F(GameConfigTest, ChannelIdJoinsTheSdkChannelOnlyWhileTheControllerLives) {
     auto* go = host::SceneObject::Create("GameMgr");
     GameMgr::Instance = go->AddComponent<GameMgr>();
     EXPECT_EQ(GameConfig::GamePackage_ChannelId(), channel + "-1001");
-    GameMgr::SDKChannelId.clear();
+    GameMgr::SDKChannelId->clear();
     EXPECT_EQ(GameConfig::GamePackage_ChannelId(), channel);
 }
 
@@ -238,3 +240,5 @@ TEST_F(StreamingAssetTest, LoadFromStreamingAssetReadsPackagedBytesThroughAWebRe
 }
 
 }  // namespace
+
+}  // namespace resident

@@ -8,6 +8,8 @@
 #include "startup/GameMgr.h"
 #include "startup/StartupFixture.h"
 
+namespace resident {
+
 namespace {
 
 using host::LogLevel;
@@ -155,3 +157,5 @@ TEST_F(GameMgrTest, CatchProgressRelaysMovedProgressEachFrameAndEndsWithOne) {
 }
 
 }  // namespace
+
+}  // namespace resident

@@ -8,8 +8,10 @@
 #include "host/text/Format.h"
 #include "startup/GameMgr.h"
 #include "startup/Iso3166Helper.h"
-#include "startup/LocalLocalizeTool.h"
+#include "registry/LocalLocalizeTool.h"
 #include "startup/StartupFixture.h"
+
+namespace resident {
 
 namespace {
 
@@ -134,10 +136,10 @@ TEST_F(LanguageTest, SaveCultureFailuresAreLogged) {
     EXPECT_EQ(GameMgr::SaveDate["Region-ISOCode"], "0");
     EXPECT_TRUE(log().Contains(LogLevel::Error, "There is no numeric value for regionInfo QZ"));
 
-    GameMgr::SaveDate.clear();
+    GameMgr::SaveDate->clear();
     host::CultureInfo::SetDefaultThreadCurrentCulture("");  // invariant: no region at all
     mgr.SaveCulture();
-    EXPECT_TRUE(GameMgr::SaveDate.empty());
+    EXPECT_TRUE(GameMgr::SaveDate->empty());
     EXPECT_TRUE(log().Contains(LogLevel::Error, "SaveCulture Error : "));
 }
 
@@ -177,3 +179,5 @@ TEST_F(LanguageTest, TranslationUnescapesAndMissingTermsKeepOnlyTheirPlaceholder
 }
 
 }  // namespace
+
+}  // namespace resident

@@ -5,11 +5,11 @@
 
 #include "host/app/Application.h"
 #include "host/prefs/Preferences.h"
-#include "startup/GameConfig.h"
+#include "registry/GameConfig.h"
 #include "startup/GameMgr.h"
 #include "support/EngineFixture.h"
 
-namespace startup_test {
+namespace resident::startup_test {
 
 inline std::filesystem::path SourceAppFolder() {
     const char* root = std::getenv("RESIDENT_SOURCE_DIR");
@@ -59,11 +59,7 @@ protected:
         GameConfig::GameServerGroup.reset();
         GameConfig::GameServerSettings.reset();
         GameConfig::RuntimeGameServer.reset();
-        GameMgr::Instance.reset();
-        GameMgr::SaveDate.clear();
-        GameMgr::SDKChannelId.clear();
-        GameMgr::ResetSDKDic();
     }
 };
 
-}  // namespace startup_test
+}  // namespace resident::startup_test

@@ -10,7 +10,7 @@
 #include "host/log/Log.h"
 #include "host/prefs/Preferences.h"
 
-namespace host::test {
+namespace resident::host::test {
 
 TempDir::TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "resident-test-XXXXXX").string();
@@ -62,4 +62,4 @@ void EngineFixture::Step(int frames, double dt) {
     }
 }
 
-}  // namespace host::test
+}  // namespace resident::host::test

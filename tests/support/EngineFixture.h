@@ -9,7 +9,7 @@
 #include "host/scene/Engine.h"
 #include "host/time/Clock.h"
 
-namespace host::test {
+namespace resident::host::test {
 
 // A fresh engine on a manual clock for each test: frames are stepped by hand,
 // the log is captured and the data folder is a new temporary directory.
@@ -51,4 +51,4 @@ private:
     std::filesystem::path path_;
 };
 
-}  // namespace host::test
+}  // namespace resident::host::test

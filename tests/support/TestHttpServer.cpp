@@ -10,7 +10,7 @@
 #include "host/crypto/Gzip.h"
 #include "host/net/HttpClient.h"
 
-namespace host::test {
+namespace resident::host::test {
 namespace {
 
 constexpr std::size_t kPiece = 64 * 1024;
@@ -299,4 +299,4 @@ bool RunFramesUntil(const std::function<void()>& frame, const std::function<bool
     return true;
 }
 
-}  // namespace host::test
+}  // namespace resident::host::test

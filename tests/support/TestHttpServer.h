@@ -19,7 +19,7 @@ struct Request;
 struct Response;
 }  // namespace httplib
 
-namespace host::test {
+namespace resident::host::test {
 
 // Ways the server misbehaves on purpose when asked to.
 enum class HttpFault {
@@ -121,4 +121,4 @@ private:
 // activity between frames. Returns whether `done` held.
 bool RunFramesUntil(const std::function<void()>& frame, const std::function<bool()>& done, double seconds = 5);
 
-}  // namespace host::test
+}  // namespace resident::host::test

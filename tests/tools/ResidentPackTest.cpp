@@ -11,6 +11,8 @@
 
 #include "support/EngineFixture.h"
 
+namespace resident {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -88,3 +90,5 @@ TEST(ResidentPackCli, PacksATreeTheSameWayTwice) {
 }
 
 }  // namespace
+
+}  // namespace resident

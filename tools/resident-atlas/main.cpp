@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "FloatingText/DamageTextAtlasBuilder.h"
+#include "tools/lib/DamageTextAtlasBuilder.h"
 #include "host/text/Utf16.h"
+
+namespace resident {
 
 namespace {
 using Game::FloatingText::DamageTextAtlasBuilder;
@@ -42,7 +44,10 @@ bool ReadWords(const std::string& path, std::vector<std::u16string>& words,
 }
 }  // namespace
 
+}  // namespace resident
+
 int main(int argc, char** argv) {
+    using namespace resident;
     std::map<std::string, std::string> args;
     for (int i = 1; i < argc; ++i) {
         std::string key = argv[i];

@@ -6,7 +6,9 @@
 #include <string_view>
 
 #include "host/text/NumberParse.h"
-#include "resources/pack/ContentPacker.h"
+#include "tools/lib/ContentPacker.h"
+
+namespace resident {
 
 namespace {
 
@@ -31,7 +33,10 @@ bool ParseNumber(std::string_view text, std::int64_t& value) { return host::TryP
 
 }  // namespace
 
+}  // namespace resident
+
 int main(int argc, char** argv) {
+    using namespace resident;
     crates::pack::PackOptions options;
     options.progress = [](const std::string& line) { std::cout << line << '\n'; };
     for (int i = 1; i < argc; ++i) {

@@ -14,6 +14,8 @@
 #include "host/net/HttpClient.h"
 #include "support/EngineFixture.h"
 
+namespace resident {
+
 namespace {
 
 using host::analytics::AnalyticsEventStore;
@@ -252,3 +254,5 @@ TEST_F(AnalyticsSdkTest, EventsLeftByARunWithoutReceiverGoOutAtTheNextStart) {
 }
 
 }  // namespace
+
+}  // namespace resident

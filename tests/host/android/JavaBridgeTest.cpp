@@ -12,6 +12,8 @@
 #include "host/scene/SceneObject.h"
 #include "support/EngineFixture.h"
 
+namespace resident {
+
 namespace {
 
 using namespace host::android;
@@ -137,3 +139,5 @@ TEST_F(JavaBridgeTest, AnswersArriveInTheNextFrameOnTheNamedObjectInOrder) {
 }
 
 }  // namespace
+
+}  // namespace resident

@@ -10,7 +10,7 @@
 #include "host/app/Application.h"
 #include "support/EngineFixture.h"
 
-namespace host {
+namespace resident::host {
 namespace {
 
 // Sets (or, with no value, removes) an environment variable for one scope.
@@ -158,4 +158,4 @@ TEST_F(ApplicationTest, SystemLanguageComesFromTheEnvironmentUnlessConfigured) {
 }
 
 }  // namespace
-}  // namespace host
+}  // namespace resident::host

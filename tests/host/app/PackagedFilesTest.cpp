@@ -7,7 +7,7 @@
 #include "host/app/Application.h"
 #include "support/EngineFixture.h"
 
-namespace host {
+namespace resident::host {
 namespace {
 
 using namespace std::string_literals;
@@ -65,4 +65,4 @@ TEST_F(PackagedFilesTest, WithoutARootNothingIsRead) {
 }
 
 }  // namespace
-}  // namespace host
+}  // namespace resident::host

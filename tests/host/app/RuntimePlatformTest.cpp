@@ -4,7 +4,7 @@
 
 #include "host/app/RuntimePlatform.h"
 
-namespace host {
+namespace resident::host {
 namespace {
 
 TEST(RuntimePlatformTest, CommandLineNamesSelectEveryPlatform) {
@@ -47,4 +47,4 @@ TEST(RuntimePlatformTest, UnknownNamesAreRefusedWithTheChoices) {
 }
 
 }  // namespace
-}  // namespace host
+}  // namespace resident::host

@@ -3,7 +3,7 @@
 #include "host/app/Screen.h"
 #include "support/EngineFixture.h"
 
-namespace host {
+namespace resident::host {
 namespace {
 
 class ScreenTest : public test::EngineFixture {
@@ -47,4 +47,4 @@ TEST_F(ScreenTest, ResetRestoresTheDefaultDevice) {
 }
 
 }  // namespace
-}  // namespace host
+}  // namespace resident::host

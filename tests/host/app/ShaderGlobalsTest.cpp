@@ -2,7 +2,7 @@
 
 #include "host/app/ShaderGlobals.h"
 
-namespace host {
+namespace resident::host {
 namespace {
 
 class ShaderGlobalsTest : public ::testing::Test {
@@ -41,4 +41,4 @@ TEST_F(ShaderGlobalsTest, MissingNamesGiveTheDefaultAndChangesBumpTheRevision) {
 }
 
 }  // namespace
-}  // namespace host
+}  // namespace resident::host

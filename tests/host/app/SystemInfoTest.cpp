@@ -9,7 +9,7 @@
 #include "host/app/SystemInfo.h"
 #include "support/EngineFixture.h"
 
-namespace host {
+namespace resident::host {
 namespace {
 
 std::string ReadFile(const std::filesystem::path& path) {
@@ -59,4 +59,4 @@ TEST_F(SystemInfoTest, MemorySizeIsReadFromMeminfo) {
 }
 
 }  // namespace
-}  // namespace host
+}  // namespace resident::host

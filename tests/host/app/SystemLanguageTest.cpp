@@ -2,7 +2,7 @@
 
 #include "host/app/SystemLanguage.h"
 
-namespace host {
+namespace resident::host {
 namespace {
 
 TEST(SystemLanguageTest, LocaleNamesMapToLanguages) {
@@ -35,4 +35,4 @@ TEST(SystemLanguageTest, LocaleNamesMapToLanguages) {
 }
 
 }  // namespace
-}  // namespace host
+}  // namespace resident::host

@@ -8,6 +8,8 @@
 #include "HexBytes.h"
 #include "host/Errors.h"
 
+namespace resident {
+
 namespace {
 
 using namespace host::crypto;
@@ -86,3 +88,5 @@ TEST(AesTest, RejectsBadKeysAndBadCiphertext) {
 }
 
 }  // namespace
+
+}  // namespace resident

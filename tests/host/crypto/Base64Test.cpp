@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace resident {
+
 namespace {
 
 using namespace host::crypto;
@@ -45,3 +47,5 @@ TEST(Base64Test, SkipsWhiteSpaceButRejectsMalformedInput) {
 }
 
 }  // namespace
+
+}  // namespace resident

@@ -8,6 +8,8 @@
 #include "HexBytes.h"
 #include "host/crypto/Base64.h"
 
+namespace resident {
+
 namespace {
 
 using namespace host::crypto;
@@ -101,3 +103,5 @@ TEST(Ed25519Test, PublicKeyTextForms) {
 }
 
 }  // namespace
+
+}  // namespace resident

@@ -8,6 +8,8 @@
 
 #include "host/crypto/GzipInflater.h"
 
+namespace resident {
+
 namespace {
 
 using namespace host::crypto;
@@ -140,3 +142,5 @@ TEST_F(GzipTest, LibdeflateInflatesIntoCallerBuffers) {
 }
 
 }  // namespace
+
+}  // namespace resident

@@ -9,6 +9,8 @@
 
 #include "host/Errors.h"
 
+namespace resident {
+
 namespace {
 
 using namespace host::crypto;
@@ -82,3 +84,5 @@ TEST_F(HashFileTest, StreamsLargeFilesAndReportsMissingOnes) {
 }
 
 }  // namespace
+
+}  // namespace resident

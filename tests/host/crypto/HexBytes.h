@@ -6,7 +6,7 @@
 
 #include "host/crypto/Bytes.h"
 
-namespace host::crypto::test {
+namespace resident::host::crypto::test {
 
 // Test vectors are written in hex; a typo in one fails the test that uses it.
 inline ByteVector Hex(std::string_view hex) {
@@ -15,4 +15,4 @@ inline ByteVector Hex(std::string_view hex) {
     return bytes;
 }
 
-}  // namespace host::crypto::test
+}  // namespace resident::host::crypto::test

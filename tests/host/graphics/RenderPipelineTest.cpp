@@ -21,7 +21,7 @@
 #include "host/scene/SceneObject.h"
 #include "support/EngineFixture.h"
 
-namespace host {
+namespace resident::host {
 namespace {
 
 // A mesh placed by its object matrix, coloured by `fragment` (the FRAGMENT
@@ -303,4 +303,4 @@ TEST_F(GraphicsTest, PngRoundTripKeepsPixelsAndRowOrder) {
 }
 
 }  // namespace
-}  // namespace host
+}  // namespace resident::host

@@ -12,7 +12,7 @@
 #include "host/localization/RegionInfo.h"
 #include "support/EngineFixture.h"
 
-namespace host {
+namespace resident::host {
 namespace {
 
 class LocalizationTest : public test::EngineFixture {
@@ -88,4 +88,4 @@ TEST_F(LocalizationTest, RegionInfoOfCultures) {
 }
 
 }  // namespace
-}  // namespace host
+}  // namespace resident::host

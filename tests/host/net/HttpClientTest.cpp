@@ -7,7 +7,7 @@
 #include "support/EngineFixture.h"
 #include "support/TestHttpServer.h"
 
-namespace host::net {
+namespace resident::host::net {
 namespace {
 
 using test::HttpFault;
@@ -94,4 +94,4 @@ TEST_F(HttpClientTest, PostToAnUnreachableServerChangesNothing) {
 }
 
 }  // namespace
-}  // namespace host::net
+}  // namespace resident::host::net

@@ -9,7 +9,7 @@
 #include "support/EngineFixture.h"
 #include "support/TestHttpServer.h"
 
-namespace host::net {
+namespace resident::host::net {
 namespace {
 
 using test::HttpFault;
@@ -170,4 +170,4 @@ TEST_F(WebRequestTest, FileUrlsReportStatus200) {
 }
 
 }  // namespace
-}  // namespace host::net
+}  // namespace resident::host::net

@@ -14,7 +14,7 @@
 #include "host/scene/SceneObject.h"
 #include "support/EngineFixture.h"
 
-namespace host {
+namespace resident::host {
 namespace {
 
 using nlohmann::json;
@@ -391,4 +391,4 @@ TEST_F(ObjectTemplateTest, TemplateJsonRoundTripsThroughParseAndInstantiate) {
 }
 
 }  // namespace
-}  // namespace host
+}  // namespace resident::host

@@ -9,7 +9,7 @@
 #include "host/object/TypeRegistry.h"
 #include "host/scene/Component.h"
 
-namespace host {
+namespace resident::host {
 namespace {
 
 using nlohmann::json;
@@ -217,4 +217,4 @@ TEST_F(TypeRegistryTest, ValuesOfTheWrongShapeLeaveTheFieldAlone) {
 }
 
 }  // namespace
-}  // namespace host
+}  // namespace resident::host

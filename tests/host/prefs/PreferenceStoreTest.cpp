@@ -17,7 +17,7 @@
 #include "host/prefs/PreferenceStore.h"
 #include "support/EngineFixture.h"
 
-namespace host {
+namespace resident::host {
 namespace {
 
 namespace fs = std::filesystem;
@@ -244,4 +244,4 @@ TEST_F(PreferenceStoreTest, KillingASavingProcessNeverCorruptsTheFile) {
 }
 
 }  // namespace
-}  // namespace host
+}  // namespace resident::host

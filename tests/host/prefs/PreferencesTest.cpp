@@ -16,7 +16,7 @@
 #include "host/prefs/Preferences.h"
 #include "support/EngineFixture.h"
 
-namespace host {
+namespace resident::host {
 namespace {
 
 using namespace std::string_literals;
@@ -164,4 +164,4 @@ TEST_F(PreferencesTest, AFailedSaveIsReportedAndKeepsTheChangesPending) {
 }
 
 }  // namespace
-}  // namespace host
+}  // namespace resident::host

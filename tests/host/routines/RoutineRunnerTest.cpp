@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -12,26 +9,9 @@
 #include "host/scene/Component.h"
 #include "host/scene/SceneObject.h"
 #include "support/EngineFixture.h"
+#include "support/alloc/AllocationCounter.h"
 
-namespace {
-// Heap allocations made by this program, to prove steady-state steps need none.
-std::atomic<long> allocations{0};
-}  // namespace
-
-// Out of line: once inlined, GCC pairs the free() below with the builtin new and warns.
-[[gnu::noinline]] void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept {
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-
-namespace host {
+namespace resident::host {
 namespace {
 
 std::vector<std::string> trace;
@@ -383,11 +363,11 @@ TEST_F(RoutineRunnerTest, NextFrameStepsAllocateNothingInSteadyState) {
     std::vector<int> steps(100);
     for (int& s : steps) StartRoutine(*host, Count(s));
     Step(3);
-    long before = allocations.load();
+    long before = host::test::HeapAllocations();
     Step(20);
-    EXPECT_EQ(allocations.load() - before, 0);
+    EXPECT_EQ(host::test::HeapAllocations() - before, 0);
     EXPECT_EQ(steps.front(), 24);
 }
 
 }  // namespace
-}  // namespace host
+}  // namespace resident::host

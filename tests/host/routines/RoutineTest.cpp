@@ -6,6 +6,8 @@
 
 #include "host/routines/Routine.h"
 
+namespace resident {
+
 // The enumerator on its own, stepped by hand without any engine.
 namespace host {
 namespace {
@@ -119,3 +121,5 @@ TEST_F(RoutineTest, EveryInstructionKindCanBeYielded) {
 
 }  // namespace
 }  // namespace host
+
+}  // namespace resident

@@ -4,7 +4,7 @@
 #include "host/scene/SceneObject.h"
 #include "support/EngineFixture.h"
 
-namespace host {
+namespace resident::host {
 namespace {
 
 struct Probe : Component {
@@ -132,4 +132,4 @@ TEST_F(DestructionTest, AnObjectBeingDestroyedIsFoundNeitherByNameNorByPath) {
 }
 
 }  // namespace
-}  // namespace host
+}  // namespace resident::host

@@ -5,7 +5,7 @@
 #include "host/scene/Engine.h"
 #include "support/EngineFixture.h"
 
-namespace host {
+namespace resident::host {
 namespace {
 
 using FrameHookTest = test::EngineFixture;
@@ -29,4 +29,4 @@ TEST_F(FrameHookTest, AHookMayRemoveItselfAndAddAnotherWhileItRuns) {
 }
 
 }  // namespace
-}  // namespace host
+}  // namespace resident::host

@@ -9,6 +9,8 @@
 #include "host/scene/SceneObject.h"
 #include "support/EngineFixture.h"
 
+namespace resident {
+
 // Hooks that destroy, reparent or throw while the engine is walking the very
 // objects they change. The sanitizer build turns a use after free here into a
 // failure; the counts catch the walks that skip an object.
@@ -216,3 +218,5 @@ TEST_F(HookReentrancyTest, DestroyingAnEarlierComponentDuringTeardownSkipsNoOthe
 
 }  // namespace
 }  // namespace host
+
+}  // namespace resident

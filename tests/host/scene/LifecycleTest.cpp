@@ -7,6 +7,8 @@
 #include "host/scene/SceneObject.h"
 #include "support/EngineFixture.h"
 
+namespace resident {
+
 namespace host {
 namespace {
 
@@ -252,3 +254,5 @@ TEST_F(LifecycleTest, OnlyOverriddenFrameHooksAreCalled) {
 
 }  // namespace
 }  // namespace host
+
+}  // namespace resident

@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "host/scene/Component.h"
+#include "host/scene/ObjectFinder.h"
 #include "host/scene/SceneManager.h"
 #include "host/scene/SceneObject.h"
 #include "support/EngineFixture.h"
 
-namespace host {
+namespace resident::host {
 namespace {
 
 struct Marker : Component {
@@ -110,14 +111,6 @@ TEST_F(SceneLoadingTest, ABuilderThatThrowsStillCompletesTheLoad) {
     EXPECT_TRUE(log().Contains(LogLevel::Error, "builder failed"));
 }
 
-}  // namespace
-}  // namespace host
-
-#include "host/scene/ObjectFinder.h"
-
-namespace host {
-namespace {
-
 TEST_F(SceneLoadingTest, FindObjectsOfTypeSearchesEveryLoadedSceneAndSkipsInactiveUnlessAsked) {
     auto* a = SceneObject::Create("A");
     a->AddComponent<Marker>();
@@ -136,4 +129,4 @@ TEST_F(SceneLoadingTest, FindObjectsOfTypeSearchesEveryLoadedSceneAndSkipsInacti
 }
 
 }  // namespace
-}  // namespace host
+}  // namespace resident::host

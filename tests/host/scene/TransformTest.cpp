@@ -3,7 +3,7 @@
 #include "host/scene/SceneObject.h"
 #include "support/EngineFixture.h"
 
-namespace host {
+namespace resident::host {
 namespace {
 
 using TransformTest = test::EngineFixture;
@@ -135,4 +135,4 @@ TEST_F(TransformTest, RotationAboutAZeroAxisIsTheIdentity) {
 }
 
 }  // namespace
-}  // namespace host
+}  // namespace resident::host

@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -14,26 +11,9 @@
 #include "host/tasks/Task.h"
 #include "host/tasks/TaskCompletionSource.h"
 #include "support/EngineFixture.h"
+#include "support/alloc/AllocationCounter.h"
 
-namespace {
-// Heap allocations made by this program, to prove steady-state resumes need none.
-std::atomic<long> allocations{0};
-}  // namespace
-
-// Out of line: once inlined, GCC pairs the free() below with the builtin new and warns.
-[[gnu::noinline]] void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept {
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-
-namespace host {
+namespace resident::host {
 namespace {
 
 std::vector<std::string> trace;
@@ -387,13 +367,13 @@ TEST_F(FrameWaitsTest, NextFrameResumesAllocateNothingInSteadyState) {
     std::vector<Task<void>> tasks;
     for (int i = 0; i < 200; ++i) tasks.push_back(Spin(stop));
     Step(3);
-    long before = allocations.load();
+    long before = host::test::HeapAllocations();
     Step(20);
-    EXPECT_EQ(allocations.load() - before, 0);
+    EXPECT_EQ(host::test::HeapAllocations() - before, 0);
     stop = true;
     Step();
     for (auto& task : tasks) EXPECT_TRUE(task.isCompleted());
 }
 
 }  // namespace
-}  // namespace host
+}  // namespace resident::host

@@ -11,6 +11,8 @@
 #include "host/tasks/TaskCompletionSource.h"
 #include "host/tasks/WhenAll.h"
 
+namespace resident {
+
 // Task mechanics that need no frame loop: completion sources suspend and
 // resume the coroutines here.
 namespace host {
@@ -291,3 +293,5 @@ TEST_F(TaskTest, WhenAnyReportsTheFirstToFinish) {
 
 }  // namespace
 }  // namespace host
+
+}  // namespace resident

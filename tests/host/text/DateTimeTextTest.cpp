@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+namespace resident {
+
 namespace {
 
 using namespace std::chrono;
@@ -97,3 +99,5 @@ TEST(DateTimeTextTest, RejectsMalformedOrAmbiguousText) {
 }
 
 }  // namespace
+
+}  // namespace resident

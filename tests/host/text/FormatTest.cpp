@@ -8,6 +8,8 @@
 
 #include "host/text/Guid.h"
 
+namespace resident {
+
 namespace game {
 enum class Mode { Normal, Review };
 std::string_view ToString(Mode mode) {
@@ -70,3 +72,5 @@ TEST(FormatTest, MalformedStringsThrow) {
 }
 
 }  // namespace
+
+}  // namespace resident

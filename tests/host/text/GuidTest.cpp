@@ -7,6 +7,8 @@
 
 #include "host/text/FormatError.h"
 
+namespace resident {
+
 namespace {
 
 using host::Guid;
@@ -65,3 +67,5 @@ TEST(GuidTest, EmptyOrderingAndHashing) {
 }
 
 }  // namespace
+
+}  // namespace resident

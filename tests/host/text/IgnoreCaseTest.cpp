@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace resident {
+
 namespace {
 
 TEST(IgnoreCaseTest, ComparesAsciiCaseInsensitively) {
@@ -46,3 +48,5 @@ TEST(IgnoreCaseTest, MapFindsKeysInAnyCaseWithoutCopying) {
 }
 
 }  // namespace
+
+}  // namespace resident

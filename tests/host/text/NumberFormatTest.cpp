@@ -10,6 +10,8 @@
 
 #include "host/text/FormatError.h"
 
+namespace resident {
+
 namespace {
 
 struct Case {
@@ -166,3 +168,5 @@ TEST(NumberFormatTest, InvalidSpecifiersThrow) {
 }
 
 }  // namespace
+
+}  // namespace resident

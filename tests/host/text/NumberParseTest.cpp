@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <limits>
 
+namespace resident {
+
 namespace {
 
 TEST(NumberParseTest, Integers) {
@@ -76,3 +78,5 @@ TEST(NumberParseTest, DoublesIgnoreTheProcessLocale) {
 }
 
 }  // namespace
+
+}  // namespace resident

@@ -7,6 +7,8 @@
 
 #include "host/Errors.h"
 
+namespace resident {
+
 namespace {
 
 using Parts = std::vector<std::string>;
@@ -63,3 +65,5 @@ TEST(StringsTest, ReplaceAndCaseMapping) {
 }
 
 }  // namespace
+
+}  // namespace resident

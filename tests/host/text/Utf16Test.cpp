@@ -7,6 +7,8 @@
 
 #include "host/text/Utf8.h"
 
+namespace resident {
+
 namespace {
 
 using host::Utf16Length;
@@ -76,3 +78,5 @@ TEST(Utf8CodePointsTest, IteratesCodePointsWithOffsets) {
 }
 
 }  // namespace
+
+}  // namespace resident

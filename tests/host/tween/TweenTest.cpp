@@ -11,7 +11,7 @@
 #include "host/tween/Tween.h"
 #include "support/EngineFixture.h"
 
-namespace host {
+namespace resident::host {
 namespace {
 
 class TweenTest : public test::EngineFixture {};
@@ -139,4 +139,4 @@ TEST_F(TweenTest, FloatTweenEasesFromItsStartValueToTheEnd) {
 }
 
 }  // namespace
-}  // namespace host
+}  // namespace resident::host

@@ -5,16 +5,16 @@
 #include "host/scene/SceneObject.h"
 
 namespace {
-struct Counter : host::Component {
+struct Counter : resident::host::Component {
     int updates = 0;
     void Update() override { ++updates; }
 };
 }  // namespace
 
 int main() {
-    host::Engine engine(std::make_unique<host::ManualClock>());
+    resident::host::Engine engine(std::make_unique<resident::host::ManualClock>());
     engine.uncapped = true;
-    auto* counter = host::SceneObject::Create("Consumer")->AddComponent<Counter>();
+    auto* counter = resident::host::SceneObject::Create("Consumer")->AddComponent<Counter>();
     engine.Run(3);
     std::printf("updates=%d\n", counter->updates);
     return counter->updates == 3 ? 0 : 1;

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+
+#include "floatingtext/FloatingTextData.h"
+
+namespace resident::Game::FloatingText {
+
+enum class FloatingTextState : std::int32_t { Inactive = 0, Active = 1, Finished = 2 };
+
+enum class FloatingTextAnimationStyle : std::int32_t {
+    None = 0,
+    Standard = 1,
+    Critical = 2,
+    Element = 3,
+    HorizontalArc = 4,
+    SuperCritical = 5,
+};
+
+// One quad of a popup (a glyph, an icon or a background). It is owned by its
+// pool for the pool's whole life and rewrites its GPU record every frame from
+// fixed keyframe curves over seconds since spawn, so every glyph of a popup
+// moves as one block.
+class FloatingTextInstance {
+public:
+    FloatingTextData Data;
+    std::int32_t Id = 0;
+    FloatingTextState State = FloatingTextState::Inactive;
+    float TotalLifeTime = 0;
+    float RemainingLifeTime = 0;
+    host::Vec3 BasePosition;
+    host::Vec3 OffsetPosition;
+    host::Vec2 BaseScale;
+    host::Color BaseColor;
+    FloatingTextAnimationStyle AnimationStyle = FloatingTextAnimationStyle::None;
+    float HorizontalDirection = 0;
+    host::Vec3 HorizontalAxis;
+    host::Vec3 VerticalAxis;
+
+    void Initialize(std::int32_t id);
+    void Activate(host::Vec3 worldPos, host::Vec3 offsetPos, std::uint32_t charIndex, host::Color color,
+                  host::Vec2 scale, float lifeTime, FloatingTextAnimationStyle animationStyle,
+                  std::uint32_t effectFlags, float horizontalDirection, host::Vec3 horizontalAxis,
+                  host::Vec3 verticalAxis);
+    void Deactivate();
+    void Update(float deltaTime);
+    // Poses the quad at a progress of its life; brings back a finished quad not yet recycled.
+    void SampleAtProgress(float progress);
+    void UpdateAnimation(float progress);
+
+    static void EvaluateStandard(float time, float& scale, float& y, float& alpha);
+    static void EvaluateCritical(float time, float& scale, float& alpha);
+    static void EvaluateElement(float time, float& scale, float& y, float& alpha);
+    static void EvaluateHorizontalArc(float time, float& x, float& y, float& alpha);
+    static void EvaluateSuperCritical(float time, bool isBackground, host::Vec2& scale, float& alpha,
+                                      float& parentScale);
+    static float EvaluateSuperTextScale(float time);
+    static float EvaluateSuperTextAlpha(float time);
+    static float EvaluateSuperBackgroundScaleX(float time);
+    static float EvaluateSuperBackgroundScaleY(float time);
+    static float EvaluateSuperBackgroundAlpha(float time);
+    // Cubic Hermite between two keys; holds the end values outside them.
+    static float EvaluateSegment(float time, float startTime, float startValue, float startSlope, float endTime,
+                                 float endValue, float endSlope);
+};
+
+}  // namespace resident::Game::FloatingText

@@ -1,0 +1,78 @@
+#include "registry/RuntimeGameServer.h"
+
+#include "host/log/Log.h"
+#include "registry/JsonFields.h"
+
+namespace resident {
+
+RuntimeGameServer::RuntimeGameServer(const GameServerGroup& group, const GameServerSetting* server)
+    : Platform(group.Platform),
+      NewPackageUrl(group.NewPackageUrl),
+      ResourcesUrl(group.ResourcesUrl),
+      ResourcesKey(group.ResourcesKey),
+      GameVersionFiles(group.GameVersionFiles),
+      GateUrl(group.GateUrl),
+      Others(group.Others),
+      ChatServer(group.ChatServer) {
+    if (server == nullptr) {
+        host::Log::Warning("Server = null");
+        return;
+    }
+    ServerID = server->ID;
+    ServerIndex = server->Index;
+    Name = server->Name;
+    ApiUrl = server->ApiUrl;
+    Params = server->Params;
+    SkipGuide = server->SkipGuide;
+    SkipUiLock = server->SkipUiLock;
+    OpenTimeInUtc = server->OpenTimeInUtc;
+}
+
+RuntimeGameServer RuntimeGameServer::FromJson(std::string_view text) {
+    JsonFields fields(text);
+    RuntimeGameServer r;
+    fields.Read("ServerID", r.ServerID);
+    fields.Read("ServerIndex", r.ServerIndex);
+    fields.Read("Platform", r.Platform);
+    fields.Read("NewPackageUrl", r.NewPackageUrl);
+    fields.Read("ResourcesUrl", r.ResourcesUrl);
+    fields.Read("ResourcesKey", r.ResourcesKey);
+    fields.Read("GameVersionFiles", r.GameVersionFiles);
+    fields.Read("Name", r.Name);
+    fields.Read("ApiUrl", r.ApiUrl);
+    fields.Read("Params", r.Params);
+    fields.Read("SkipGuide", r.SkipGuide);
+    fields.Read("SkipUiLock", r.SkipUiLock);
+    fields.Read("GateUrl", r.GateUrl);
+    fields.Read("OpenTimeInUtc", r.OpenTimeInUtc);
+    fields.Read("Others", r.Others);
+    fields.Read("ChatServer", r.ChatServer);
+    return r;
+}
+
+nlohmann::ordered_json RuntimeGameServer::ToJson() const {
+    nlohmann::ordered_json j;
+    j["ServerID"] = JsonFields::ToJson(ServerID);
+    j["ServerIndex"] = ServerIndex;
+    j["Platform"] = JsonFields::ToJson(Platform);
+    j["NewPackageUrl"] = JsonFields::ToJson(NewPackageUrl);
+    j["ResourcesUrl"] = JsonFields::ToJson(ResourcesUrl);
+    j["ResourcesKey"] = JsonFields::ToJson(ResourcesKey);
+    j["GameVersionFiles"] = JsonFields::ToJson(GameVersionFiles);
+    j["Name"] = JsonFields::ToJson(Name);
+    j["ApiUrl"] = JsonFields::ToJson(ApiUrl);
+    j["Params"] = JsonFields::ToJson(Params);
+    j["SkipGuide"] = SkipGuide;
+    j["SkipUiLock"] = SkipUiLock;
+    j["GateUrl"] = JsonFields::ToJson(GateUrl);
+    j["OpenTimeInUtc"] = JsonFields::ToJson(OpenTimeInUtc);
+    j["Others"] = Others ? nlohmann::ordered_json(*Others) : nlohmann::ordered_json(nullptr);
+    j["ChatServer"] = JsonFields::ToJson(ChatServer);
+    return j;
+}
+
+std::string RuntimeGameServer::GetFinalResourcesKey() const {
+    return Platform.value_or("") + "-" + ResourcesKey.value_or("");
+}
+
+}  // namespace resident

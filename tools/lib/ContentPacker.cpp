@@ -1,0 +1,274 @@
+#include "tools/lib/ContentPacker.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <map>
+
+#include <nlohmann/json.hpp>
+
+#include "crates/AssetLoaders.h"
+#include "crates/BundleFile.h"
+#include "crates/ContentPath.h"
+#include "crates/Manifest.h"
+#include "crates/VersionFile.h"
+#include "host/Errors.h"
+#include "host/crypto/Ed25519.h"
+#include "host/crypto/Gzip.h"
+#include "host/crypto/Hasher.h"
+#include "resources/AssetInfoList.h"
+
+namespace resident::crates::pack {
+
+namespace fs = std::filesystem;
+using host::crypto::ByteVector;
+
+namespace {
+
+constexpr std::string_view kMainDir = "Assets/zPak/Main";
+
+ByteVector ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw host::ArgumentError("cannot read " + path.string());
+    return ByteVector(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const fs::path& path, host::crypto::ByteSpan bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out.flush()) throw host::IoError("cannot write " + path.string());
+}
+
+void WriteText(const fs::path& path, std::string_view text) { WriteBytes(path, host::crypto::AsBytes(text)); }
+
+std::string Generic(const fs::path& path) {
+    const auto u8 = path.generic_u8string();
+    return std::string(u8.begin(), u8.end());
+}
+
+std::string TypeOf(std::string_view ext) {
+    if (ext == ".prefab") return "template";
+    if (ext == ".png") return "texture";
+    if (ext == ".wav") return "audio";
+    if (ext == ".txt" || ext == ".json") return "text";
+    if (ext == ".glyphatlas") return "glyphatlas";
+    return "raw";
+}
+
+struct Asset {
+    std::string path;  // full asset path
+    std::string type;
+    ByteVector data;
+    AssetInfo info;
+    // Path whose folder names the bundle; empty means the asset's own. A
+    // sprite goes with its atlas, because it loads from the atlas's bundle.
+    std::string bundleOf;
+};
+
+AssetInfo InfoOf(std::string_view fullPath) {
+    const auto slash = fullPath.rfind('/');
+    const std::string dir(fullPath.substr(0, slash));
+    const std::string file(fullPath.substr(slash + 1));
+    const auto dot = file.rfind('.');
+    AssetInfo info;
+    info.Dir = dir;
+    info.Name = dot == std::string::npos || dot == 0 ? file : file.substr(0, dot);
+    info.Ex = dot == std::string::npos || dot == 0 ? std::string() : file.substr(dot);
+    return info;
+}
+
+// A ".spriteatlas" description: {"texture": "file.png" beside it, "uiAtlas": bool,
+// "sprites": [{"name", "rect": [x, y, w, h], "pivot": [x, y]}]}.
+void AddAtlas(const fs::path& file, const std::string& fullPath, std::vector<Asset>& assets,
+              std::vector<std::string>& consumed) {
+    const ByteVector text = ReadBytes(file);
+    const auto json = nlohmann::ordered_json::parse(text.begin(), text.end(), nullptr, false);
+    if (!json.is_object() || !json.contains("texture") || !json["texture"].is_string() || !json.contains("sprites") ||
+        !json["sprites"].is_array())
+        throw host::InvalidDataError(fullPath + ": a sprite atlas needs \"texture\" and \"sprites\"");
+    const std::string texture = json["texture"].get<std::string>();
+    ContentPath::Check(texture, fullPath + ": texture");
+    const ByteVector png = ReadBytes(file.parent_path() / texture);
+    const std::string dir = fullPath.substr(0, fullPath.rfind('/'));
+    consumed.push_back(dir + "/" + texture);
+    const bool uiAtlas = json.value("uiAtlas", false);
+
+    Asset atlas{fullPath, "spriteatlas", {}, InfoOf(fullPath)};
+    atlas.info.UIAtlas = uiAtlas;
+    nlohmann::ordered_json description{{"name", *atlas.info.Name}, {"sprites", json["sprites"]}};
+    atlas.data = EncodeSpriteAtlas(description.dump(), png);
+    for (const auto& sprite : json["sprites"]) {
+        if (!sprite.is_object() || !sprite.contains("name") || !sprite["name"].is_string())
+            throw host::InvalidDataError(fullPath + ": every sprite needs a name");
+        const std::string name = sprite["name"].get<std::string>();
+        const std::string spritePath = dir + "/" + *atlas.info.Name + "/" + name + ".sprite";
+        ContentPath::Check(spritePath, fullPath + ": sprite");
+        Asset entry{spritePath, "sprite", {}, InfoOf(spritePath)};
+        entry.info.UIAtlas = uiAtlas;
+        const std::string data = nlohmann::ordered_json{{"atlas", fullPath}, {"sprite", name}}.dump();
+        entry.data.assign(data.begin(), data.end());
+        entry.bundleOf = fullPath;
+        assets.push_back(std::move(entry));
+    }
+    assets.push_back(std::move(atlas));
+}
+
+std::vector<Asset> CollectAssets(const fs::path& source) {
+    const fs::path root = source / "Assets";
+    if (!fs::is_directory(root)) throw host::ArgumentError("the source tree has no Assets folder: " + source.string());
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        if (entry.is_regular_file()) files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    std::vector<Asset> assets;
+    std::vector<std::string> consumed;
+    for (const auto& file : files) {
+        const std::string fullPath = Generic(fs::relative(file, source));
+        ContentPath::Check(fullPath, "asset path");
+        const std::string ext = file.extension().string();
+        if (ext == ".spriteatlas") {
+            AddAtlas(file, fullPath, assets, consumed);
+            continue;
+        }
+        assets.push_back({fullPath, TypeOf(ext), ReadBytes(file), InfoOf(fullPath)});
+    }
+    std::erase_if(assets, [&](const Asset& a) {
+        return a.type == "texture" && std::find(consumed.begin(), consumed.end(), a.path) != consumed.end();
+    });
+    return assets;
+}
+
+void AddMainLogic(const PackOptions& options, std::vector<Asset>& assets, const fs::path& app) {
+    if (options.mainLogicParts != 2 && options.mainLogicParts != 3)
+        throw host::ArgumentError("--parts must be 2 or 3");
+    if (!options.signingKey) throw host::ArgumentError("the main logic needs a signing key (--signing-key)");
+    const ByteVector image = ReadBytes(*options.mainLogic);
+    if (image.empty()) throw host::ArgumentError("the main-logic image is empty");
+    const ByteVector keyBytes = ReadBytes(*options.signingKey);
+    std::string keyText(keyBytes.begin(), keyBytes.end());
+    keyText.erase(std::remove_if(keyText.begin(), keyText.end(), [](char c) { return std::isspace(static_cast<unsigned char>(c)); }),
+                  keyText.end());
+    ByteVector seed;
+    if (keyText.size() != 64 || !host::crypto::TryFromHex(keyText, seed))
+        throw host::ArgumentError("the signing key must be an Ed25519 seed written as 64 hexadecimal digits");
+
+    const ByteVector packed = host::crypto::GzipCompress(image, 9);
+    const std::size_t parts = static_cast<std::size_t>(options.mainLogicParts);
+    if (packed.size() < parts) throw host::ArgumentError("the main-logic image is too small to split");
+    const std::size_t share = (packed.size() + parts - 1) / parts;
+    for (std::size_t i = 0; i < parts; ++i) {
+        const std::size_t begin = std::min(packed.size(), i * share);
+        const std::size_t end = i + 1 == parts ? packed.size() : std::min(packed.size(), begin + share);
+        const std::string path = std::string(kMainDir) + "/GameMain_" + std::to_string(i) + ".bytes";
+        assets.push_back({path, "raw", ByteVector(packed.begin() + static_cast<std::ptrdiff_t>(begin),
+                                                  packed.begin() + static_cast<std::ptrdiff_t>(end)),
+                          InfoOf(path)});
+    }
+    const auto signature = host::crypto::Ed25519Sign(image, seed);
+    const std::string sigPath = std::string(kMainDir) + "/" + ContentPacker::kSignatureName + ".bytes";
+    assets.push_back({sigPath, "raw", ByteVector(signature.begin(), signature.end()), InfoOf(sigPath)});
+    WriteText(app / ContentPacker::kPublicKeyFile,
+              host::crypto::Ed25519PublicKeyToPem(host::crypto::Ed25519DerivePublicKey(seed)));
+}
+
+std::string BundleNameOf(const std::string& fullPath) {
+    std::string dir = fullPath.substr(0, fullPath.rfind('/'));
+    if (dir.starts_with("Assets/")) dir = dir.substr(7);
+    std::string name;
+    for (char c : dir) name += c == '/' ? '_' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name;
+}
+
+void CopyApp(const fs::path& source, const fs::path& app) {
+    const fs::path from = source / "App";
+    if (!fs::is_directory(from)) return;
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::recursive_directory_iterator(from))
+        if (entry.is_regular_file()) files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    for (const auto& file : files) WriteBytes(app / fs::relative(file, from), ReadBytes(file));
+}
+
+}  // namespace
+
+PackResult ContentPacker::Pack(const PackOptions& options) {
+    if (options.cdn.empty() || options.app.empty()) throw host::ArgumentError("both --cdn and --app are needed");
+    ContentPath::Check(options.versionFileName, "version file name");
+    ContentPath::Check(options.manifestName, "manifest name");
+    auto report = [&](const std::string& line) {
+        if (options.progress) options.progress(line);
+    };
+
+    std::vector<Asset> assets = CollectAssets(options.source);
+    if (options.mainLogic) AddMainLogic(options, assets, options.app);
+
+    std::vector<AssetInfo> infos;
+    for (const auto& asset : assets) infos.push_back(asset.info);
+    std::sort(infos.begin(), infos.end(), [](const AssetInfo& a, const AssetInfo& b) { return a.FullPath() < b.FullPath(); });
+    AssetInfoList::ParseAssetInfo(infos);  // bare names, full and short paths must stay unique
+    const std::string listPath = std::string(kMainDir) + "/AssetInfosBin.bytes";
+    assets.push_back({listPath, "raw", AssetInfoList::Encode(infos), InfoOf(listPath)});
+    const bool hasAudioList = std::any_of(assets.begin(), assets.end(),
+                                          [](const Asset& a) { return a.path == "Assets/zPak/AudioInfo.json"; });
+    if (!hasAudioList) {
+        nlohmann::ordered_json audio = nlohmann::ordered_json::object();
+        for (const auto& info : infos)
+            if (info.Ex == ".wav") audio[*info.Name] = *info.Name;
+        const std::string text = audio.dump(2) + "\n";
+        assets.push_back({"Assets/zPak/AudioInfo.json", "text", ByteVector(text.begin(), text.end()),
+                          InfoOf("Assets/zPak/AudioInfo.json")});
+    }
+
+    std::map<std::string, std::vector<BundleAsset>> groups;
+    for (auto& asset : assets)
+        groups[BundleNameOf(asset.bundleOf.empty() ? asset.path : asset.bundleOf)].push_back(
+            {asset.path, asset.type, std::move(asset.data)});
+
+    Manifest manifest;
+    manifest.name = options.manifestName;
+    manifest.version = options.version;
+    PackResult result;
+    for (auto& [name, members] : groups) {
+        std::sort(members.begin(), members.end(), [](const auto& a, const auto& b) { return a.path < b.path; });
+        const ByteVector file = BundleFile::Build(members);
+        const std::string digest = BundleFile::HeaderDigest(file);
+        ManifestBundle bundle;
+        bundle.name = name;
+        bundle.file = name + "_" + digest.substr(0, 8) + (options.extensionless ? "" : ".bundle");
+        bundle.size = static_cast<std::int64_t>(file.size());
+        bundle.hash = digest;
+        for (const auto& member : members) bundle.assets.push_back({member.path, member.type});
+        const fs::path target = options.extensionless ? options.cdn / name / (digest.substr(0, 8) + ".empty")
+                                                      : options.cdn / bundle.file;
+        WriteBytes(target, file);
+        report("bundle " + bundle.file + " (" + std::to_string(members.size()) + " assets)");
+        result.assets += static_cast<int>(members.size());
+        ++result.bundles;
+        manifest.bundles.push_back(std::move(bundle));
+    }
+
+    const std::string manifestText = manifest.ToJson();
+    VersionFile version;
+    version.version = options.version;
+    version.timestamp = options.timestamp;
+    const std::string manifestFile = options.manifestName + "_" + host::crypto::Md5Hex(manifestText).substr(0, 8) + ".json";
+    version.manifests.push_back({options.manifestName, manifestFile, static_cast<std::int64_t>(manifestText.size()),
+                                 host::crypto::Md5Hex(manifestText)});
+    WriteText(options.cdn / manifestFile, manifestText);
+    WriteText(options.cdn / options.versionFileName, version.ToJson());
+    result.versionFile = Generic(options.cdn / options.versionFileName);
+
+    const fs::path serverList = options.source / "ServerList.json";
+    if (fs::exists(serverList))
+        WriteBytes(options.cdn / "ServerList.json", ReadBytes(serverList));
+    else
+        WriteText(options.cdn / "ServerList.json",
+                  nlohmann::ordered_json{{"GameVersionFiles", options.versionFileName}}.dump(2) + "\n");
+    CopyApp(options.source, options.app);
+    report("version " + options.version + ": " + std::to_string(result.bundles) + " bundles, " +
+           std::to_string(result.assets) + " assets");
+    return result;
+}
+
+}  // namespace resident::crates::pack

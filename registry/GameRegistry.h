@@ -20,6 +20,7 @@
 #include "host/tasks/Task.h"
 #include "registry/GameLogLevel.h"
 #include "registry/GameSDKType.h"
+#include "registry/ILoginView.h"
 #include "registry/RegistrySlot.h"
 
 namespace resident {
@@ -94,6 +95,8 @@ struct RegistryState final : host::EngineService {
     std::string SDKChannelId;
     std::function<void(host::Vec3)> OnJoystickValueChange;
     SDKTable SDKDic = DefaultSDKDic();
+    // The live login view, or none.
+    host::Ref<ILoginView> LoginViewInstance;
 };
 
 // The process-wide registry through which the resident layer and the
@@ -186,6 +189,8 @@ public:
     static inline RegistrySlot<RegistryState, &RegistryState::LoadedCLR> LoadedCLR;
     static inline RegistrySlot<RegistryState, &RegistryState::SDKChannelId> SDKChannelId;
     static inline RegistrySlot<RegistryState, &RegistryState::OnJoystickValueChange> OnJoystickValueChange;
+    // The login view while one lives (the view sets it at its creation).
+    static inline RegistrySlot<RegistryState, &RegistryState::LoginViewInstance> LoginViewInstance;
 
     // ---- The verbosity gate ----
     // Before a controller exists everything below Info passes; afterwards

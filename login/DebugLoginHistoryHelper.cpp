@@ -4,29 +4,29 @@
 
 #include "host/Errors.h"
 #include "host/app/Application.h"
+#include "host/json/JsonDocument.h"
 #include "host/log/Log.h"
 #include "host/prefs/AtomicFile.h"
 #include "host/text/DateTimeText.h"
 #include "host/text/Format.h"
-#include "registry/JsonFields.h"
+#include "registry/RecordJson.h"
 
 namespace resident {
 
 namespace {
 
-LoginHistoryRecord ReadRecord(const nlohmann::json& item) {
-    JsonFields fields(item);
+LoginHistoryRecord ReadRecord(const host::json::Reader& fields) {
     LoginHistoryRecord record;
     std::int32_t keyType = 0;
     fields.Read("KeyType", keyType);
     record.KeyType = static_cast<LoginKeyType>(keyType);
     fields.Read("LoginKey", record.LoginKey);
     fields.Read("ServerId", record.ServerId);
-    std::string time;
-    fields.Read("LoginTime", time);
-    if (!time.empty()) {
-        auto parsed = host::ParseIso8601(time);
-        if (!parsed) throw host::InvalidDataError("LoginTime is not a date-time: " + time);
+    auto time = fields.Member("LoginTime");
+    std::string text = time ? time->As<std::string>() : std::string();
+    if (!text.empty()) {
+        auto parsed = host::ParseIso8601(text);
+        if (!parsed) time->Fail(host::json::Expected("a date-time, not \"" + text + "\""));
         record.LoginTime = *parsed;
     }
     return record;
@@ -74,11 +74,10 @@ std::vector<LoginHistoryRecord> DebugLoginHistoryHelper::LoadRecords() {
         std::string error;
         auto text = host::AtomicFile::Read(path, error);
         if (!text) throw host::IoError(error.empty() ? "cannot open " + path.string() : error);
-        auto json = nlohmann::json::parse(*text);
-        if (json.is_null()) return {};
-        if (!json.is_array()) throw host::InvalidDataError("the history is not a list");
+        const host::json::Document history(*text, path.filename().string(), kRecordJsonRules);
+        if (history.value().is_null()) return {};
         std::vector<LoginHistoryRecord> records;
-        for (const auto& item : json) records.push_back(ReadRecord(item));
+        for (const auto& item : history->Items()) records.push_back(ReadRecord(item));
         return records;
     } catch (const std::exception& e) {
         host::Log::Error(std::string("[DebugLoginHistory] 加载登录历史失败: ") + e.what());

@@ -3,8 +3,9 @@
 #include <optional>
 
 #include "host/app/Application.h"
+#include "host/json/JsonDocument.h"
 #include "host/log/Log.h"
-#include "registry/JsonFields.h"
+#include "registry/RecordJson.h"
 
 namespace resident {
 
@@ -38,12 +39,12 @@ const DeploymentSetting& DeploymentSetting::Current() {
 }
 
 DeploymentSetting DeploymentSetting::FromJson(std::string_view text) {
-    JsonFields fields(text);
+    const host::json::Document fields(text, kPath, kRecordJsonRules);
     DeploymentSetting setting;
-    fields.Read("DownloadServerUrl", setting.DownloadServerUrl);
-    fields.Read("GateServerUrl", setting.GateServerUrl);
-    fields.Read("MossLogServer", setting.MossLogServer);
-    fields.Read("AotKey", setting.AotKey);
+    fields->Read("DownloadServerUrl", setting.DownloadServerUrl);
+    fields->Read("GateServerUrl", setting.GateServerUrl);
+    fields->Read("MossLogServer", setting.MossLogServer);
+    fields->Read("AotKey", setting.AotKey);
     return setting;
 }
 

@@ -1,7 +1,8 @@
 #include "registry/RuntimeGameServer.h"
 
+#include "host/json/JsonDocument.h"
 #include "host/log/Log.h"
-#include "registry/JsonFields.h"
+#include "registry/RecordJson.h"
 
 namespace resident {
 
@@ -29,45 +30,45 @@ RuntimeGameServer::RuntimeGameServer(const GameServerGroup& group, const GameSer
 }
 
 RuntimeGameServer RuntimeGameServer::FromJson(std::string_view text) {
-    JsonFields fields(text);
+    const host::json::Document fields(text, "RuntimeGameServer", kRecordJsonRules);
     RuntimeGameServer r;
-    fields.Read("ServerID", r.ServerID);
-    fields.Read("ServerIndex", r.ServerIndex);
-    fields.Read("Platform", r.Platform);
-    fields.Read("NewPackageUrl", r.NewPackageUrl);
-    fields.Read("ResourcesUrl", r.ResourcesUrl);
-    fields.Read("ResourcesKey", r.ResourcesKey);
-    fields.Read("GameVersionFiles", r.GameVersionFiles);
-    fields.Read("Name", r.Name);
-    fields.Read("ApiUrl", r.ApiUrl);
-    fields.Read("Params", r.Params);
-    fields.Read("SkipGuide", r.SkipGuide);
-    fields.Read("SkipUiLock", r.SkipUiLock);
-    fields.Read("GateUrl", r.GateUrl);
-    fields.Read("OpenTimeInUtc", r.OpenTimeInUtc);
-    fields.Read("Others", r.Others);
-    fields.Read("ChatServer", r.ChatServer);
+    fields->Read("ServerID", r.ServerID);
+    fields->Read("ServerIndex", r.ServerIndex);
+    fields->Read("Platform", r.Platform);
+    fields->Read("NewPackageUrl", r.NewPackageUrl);
+    fields->Read("ResourcesUrl", r.ResourcesUrl);
+    fields->Read("ResourcesKey", r.ResourcesKey);
+    fields->Read("GameVersionFiles", r.GameVersionFiles);
+    fields->Read("Name", r.Name);
+    fields->Read("ApiUrl", r.ApiUrl);
+    fields->Read("Params", r.Params);
+    fields->Read("SkipGuide", r.SkipGuide);
+    fields->Read("SkipUiLock", r.SkipUiLock);
+    fields->Read("GateUrl", r.GateUrl);
+    fields->Read("OpenTimeInUtc", r.OpenTimeInUtc);
+    fields->Read("Others", r.Others);
+    fields->Read("ChatServer", r.ChatServer);
     return r;
 }
 
 nlohmann::ordered_json RuntimeGameServer::ToJson() const {
     nlohmann::ordered_json j;
-    j["ServerID"] = JsonFields::ToJson(ServerID);
+    j["ServerID"] = host::json::OrNull(ServerID);
     j["ServerIndex"] = ServerIndex;
-    j["Platform"] = JsonFields::ToJson(Platform);
-    j["NewPackageUrl"] = JsonFields::ToJson(NewPackageUrl);
-    j["ResourcesUrl"] = JsonFields::ToJson(ResourcesUrl);
-    j["ResourcesKey"] = JsonFields::ToJson(ResourcesKey);
-    j["GameVersionFiles"] = JsonFields::ToJson(GameVersionFiles);
-    j["Name"] = JsonFields::ToJson(Name);
-    j["ApiUrl"] = JsonFields::ToJson(ApiUrl);
-    j["Params"] = JsonFields::ToJson(Params);
+    j["Platform"] = host::json::OrNull(Platform);
+    j["NewPackageUrl"] = host::json::OrNull(NewPackageUrl);
+    j["ResourcesUrl"] = host::json::OrNull(ResourcesUrl);
+    j["ResourcesKey"] = host::json::OrNull(ResourcesKey);
+    j["GameVersionFiles"] = host::json::OrNull(GameVersionFiles);
+    j["Name"] = host::json::OrNull(Name);
+    j["ApiUrl"] = host::json::OrNull(ApiUrl);
+    j["Params"] = host::json::OrNull(Params);
     j["SkipGuide"] = SkipGuide;
     j["SkipUiLock"] = SkipUiLock;
-    j["GateUrl"] = JsonFields::ToJson(GateUrl);
-    j["OpenTimeInUtc"] = JsonFields::ToJson(OpenTimeInUtc);
+    j["GateUrl"] = host::json::OrNull(GateUrl);
+    j["OpenTimeInUtc"] = host::json::OrNull(OpenTimeInUtc);
     j["Others"] = Others ? nlohmann::ordered_json(*Others) : nlohmann::ordered_json(nullptr);
-    j["ChatServer"] = JsonFields::ToJson(ChatServer);
+    j["ChatServer"] = host::json::OrNull(ChatServer);
     return j;
 }
 

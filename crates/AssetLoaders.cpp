@@ -1,14 +1,14 @@
 #include "crates/AssetLoaders.h"
 
+#include <array>
 #include <map>
-
-#include <nlohmann/json.hpp>
 
 #include "crates/AudioClip.h"
 #include "crates/TextAsset.h"
 #include "host/Errors.h"
 #include "host/graphics/SpriteAtlas.h"
 #include "host/graphics/Texture2D.h"
+#include "host/json/JsonDocument.h"
 #include "host/object/ObjectTemplate.h"
 
 namespace resident::crates {
@@ -39,46 +39,37 @@ LoadedObject LoadTexture(host::crypto::ByteSpan data, AssetLoadContext& context)
     return Own(std::move(texture));
 }
 
-float Number(const nlohmann::json& array, std::size_t i) {
-    if (!array.is_array() || i >= array.size() || !array[i].is_number())
-        throw host::InvalidDataError("sprite atlas: bad rectangle or pivot");
-    return array[i].get<float>();
-}
-
+// Sprite atlas data: a uint32 length, the JSON description
+// {"name", "sprites": [{"name", "rect": [x, y, w, h], "pivot": [x, y]}]}, then the PNG.
 LoadedObject LoadSpriteAtlas(host::crypto::ByteSpan data, AssetLoadContext& context) {
-    if (data.size() < 4) throw host::InvalidDataError("sprite atlas \"" + context.path() + "\" is truncated");
+    const std::string document = "sprite atlas \"" + context.path() + "\"";
+    if (data.size() < 4) throw host::InvalidDataError(document + " is truncated");
     const std::size_t length = data[0] | (data[1] << 8) | (data[2] << 16) | (static_cast<std::size_t>(data[3]) << 24);
-    if (length > data.size() - 4) throw host::InvalidDataError("sprite atlas \"" + context.path() + "\" is truncated");
-    const auto text = host::crypto::AsText(data.subspan(4, length));
-    const auto json = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
-    if (!json.is_object() || !json.contains("sprites") || !json["sprites"].is_array())
-        throw host::InvalidDataError("sprite atlas \"" + context.path() + "\" has no sprite list");
+    if (length > data.size() - 4) throw host::InvalidDataError(document + " is truncated");
+    const host::json::Document json(host::crypto::AsText(data.subspan(4, length)), document);
+    const auto sprites = json->At("sprites").Items();
     auto texture = host::Texture2D::FromPng(data.subspan(4 + length), AssetLoaders::NameOf(context.path()));
-    if (!texture) throw host::InvalidDataError("sprite atlas \"" + context.path() + "\" has no PNG texture");
-    auto atlas = std::make_unique<host::SpriteAtlas>(json.value("name", AssetLoaders::NameOf(context.path())),
-                                                     std::move(texture));
-    for (const auto& sprite : json["sprites"]) {
-        if (!sprite.is_object() || !sprite.contains("name") || !sprite["name"].is_string())
-            throw host::InvalidDataError("sprite atlas \"" + context.path() + "\": sprite without a name");
-        const auto& rect = sprite.contains("rect") ? sprite["rect"] : nlohmann::json();
-        const auto pivot = sprite.contains("pivot") ? sprite["pivot"] : nlohmann::json::array({0.5, 0.5});
-        atlas->AddSprite(sprite["name"].get<std::string>(),
-                         {Number(rect, 0), Number(rect, 1), Number(rect, 2), Number(rect, 3)},
-                         {Number(pivot, 0), Number(pivot, 1)});
+    if (!texture) throw host::InvalidDataError(document + " has no PNG texture");
+    std::string name = AssetLoaders::NameOf(context.path());
+    json->Read("name", name);
+    auto atlas = std::make_unique<host::SpriteAtlas>(std::move(name), std::move(texture));
+    for (const auto& sprite : sprites) {
+        const auto rect = sprite.Get<std::array<float, 4>>("rect");
+        std::array<float, 2> pivot{0.5f, 0.5f};
+        sprite.Read("pivot", pivot);
+        atlas->AddSprite(sprite.Get<std::string>("name"), {rect[0], rect[1], rect[2], rect[3]}, {pivot[0], pivot[1]});
     }
     return Own(std::move(atlas));
 }
 
 // Sprite data: {"atlas": full path of the atlas in this bundle, "sprite": name}.
 LoadedObject LoadSprite(host::crypto::ByteSpan data, AssetLoadContext& context) {
-    const auto text = host::crypto::AsText(data);
-    const auto json = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
-    if (!json.is_object() || !json.contains("atlas") || !json["atlas"].is_string() || !json.contains("sprite") ||
-        !json["sprite"].is_string())
-        throw host::InvalidDataError("sprite \"" + context.path() + "\" does not name its atlas");
-    auto* atlas = dynamic_cast<host::SpriteAtlas*>(context.LoadDependency(json["atlas"].get<std::string>()));
+    const host::json::Document json(host::crypto::AsText(data), "sprite \"" + context.path() + "\"");
+    const auto atlasPath = json->Get<std::string>("atlas");
+    const auto spriteName = json->Get<std::string>("sprite");
+    auto* atlas = dynamic_cast<host::SpriteAtlas*>(context.LoadDependency(atlasPath));
     if (!atlas) throw host::InvalidDataError("sprite \"" + context.path() + "\": its atlas is not a sprite atlas");
-    host::Sprite* sprite = atlas->GetSprite(json["sprite"].get<std::string>());
+    host::Sprite* sprite = atlas->GetSprite(spriteName);
     if (!sprite) throw host::InvalidDataError("sprite \"" + context.path() + "\" is not in its atlas");
     LoadedObject loaded;
     loaded.object = sprite;

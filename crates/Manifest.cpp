@@ -5,32 +5,30 @@
 #include <nlohmann/json.hpp>
 
 #include "crates/ContentPath.h"
-#include "crates/JsonRead.h"
+#include "crates/Md5Text.h"
 #include "host/Errors.h"
+#include "host/json/JsonDocument.h"
 
 namespace resident::crates {
 
 Manifest Manifest::Parse(std::string_view text) {
-    const nlohmann::json json = json_read::Document(text, "manifest");
-    if (json_read::Integer(json, "format", "manifest") != kFormat)
-        throw host::InvalidDataError("manifest: unsupported format");
+    const host::json::Document json(text, "manifest");
+    if (json->Get<std::int64_t>("format") != kFormat) json->At("format").Fail("unsupported format");
     Manifest manifest;
-    manifest.name = json_read::String(json, "name", "manifest");
-    manifest.version = json_read::String(json, "version", "manifest");
+    manifest.name = json->Get<std::string>("name");
+    manifest.version = json->Get<std::string>("version");
     std::set<std::string, std::less<>> files;
-    for (const auto& item : json_read::Array(json, "bundles", "manifest")) {
+    for (const auto& item : json->At("bundles").Items()) {
         ManifestBundle bundle;
-        bundle.name = json_read::String(item, "name", "manifest bundle");
-        bundle.file = json_read::String(item, "file", "manifest bundle");
-        bundle.size = json_read::Integer(item, "size", "manifest bundle");
-        bundle.hash = json_read::Md5(item, "hash", "manifest bundle");
+        bundle.name = item.Get<std::string>("name");
+        bundle.file = item.Get<std::string>("file");
+        bundle.size = item.Get<std::int64_t>("size");
+        bundle.hash = ReadMd5(item, "hash");
         ContentPath::Check(bundle.file, "bundle file");
-        if (bundle.size < 41) throw host::InvalidDataError("manifest: bundle \"" + bundle.file + "\" is too small");
-        if (!files.insert(bundle.file).second)
-            throw host::InvalidDataError("manifest: bundle file \"" + bundle.file + "\" listed twice");
-        for (const auto& entry : json_read::Array(item, "assets", "manifest bundle")) {
-            ManifestAsset asset{json_read::String(entry, "path", "manifest asset"),
-                                json_read::String(entry, "type", "manifest asset")};
+        if (bundle.size < 41) item.At("size").Fail("too small for a bundle");
+        if (!files.insert(bundle.file).second) item.At("file").Fail("\"" + bundle.file + "\" listed twice");
+        for (const auto& entry : item.At("assets").Items()) {
+            ManifestAsset asset{entry.Get<std::string>("path"), entry.Get<std::string>("type")};
             ContentPath::Check(asset.path, "asset path");
             bundle.assets.push_back(std::move(asset));
         }

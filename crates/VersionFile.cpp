@@ -5,30 +5,28 @@
 #include <nlohmann/json.hpp>
 
 #include "crates/ContentPath.h"
-#include "crates/JsonRead.h"
-#include "host/Errors.h"
+#include "crates/Md5Text.h"
+#include "host/json/JsonDocument.h"
 
 namespace resident::crates {
 
 VersionFile VersionFile::Parse(std::string_view text) {
-    const nlohmann::json json = json_read::Document(text, "version file");
+    const host::json::Document json(text, "version file");
     VersionFile file;
-    if (json_read::Integer(json, "format", "version file") != kFormat)
-        throw host::InvalidDataError("version file: unsupported format");
-    file.version = json_read::String(json, "version", "version file");
-    file.timestamp = json_read::Integer(json, "timestamp", "version file");
+    if (json->Get<std::int64_t>("format") != kFormat) json->At("format").Fail("unsupported format");
+    file.version = json->Get<std::string>("version");
+    file.timestamp = json->Get<std::int64_t>("timestamp");
     std::set<std::string, std::less<>> names;
-    for (const auto& item : json_read::Array(json, "manifests", "version file")) {
+    for (const auto& item : json->At("manifests").Items()) {
         ManifestRef ref;
-        ref.name = json_read::String(item, "name", "version file manifest");
-        ref.file = json_read::String(item, "file", "version file manifest");
-        ref.size = json_read::Integer(item, "size", "version file manifest");
-        ref.hash = json_read::Md5(item, "hash", "version file manifest");
+        ref.name = item.Get<std::string>("name");
+        ref.file = item.Get<std::string>("file");
+        ref.size = item.Get<std::int64_t>("size");
+        ref.hash = ReadMd5(item, "hash");
         ContentPath::Check(ref.name, "manifest name");
         ContentPath::Check(ref.file, "manifest file");
-        if (ref.size <= 0) throw host::InvalidDataError("version file: manifest size must be positive");
-        if (!names.insert(ref.name).second)
-            throw host::InvalidDataError("version file: manifest \"" + ref.name + "\" listed twice");
+        if (ref.size <= 0) item.At("size").Fail("must be positive");
+        if (!names.insert(ref.name).second) item.At("name").Fail("\"" + ref.name + "\" listed twice");
         file.manifests.push_back(std::move(ref));
     }
     return file;

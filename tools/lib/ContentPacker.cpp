@@ -16,6 +16,7 @@
 #include "host/crypto/Ed25519.h"
 #include "host/crypto/Gzip.h"
 #include "host/crypto/Hasher.h"
+#include "host/json/JsonDocument.h"
 #include "resources/AssetInfoList.h"
 
 namespace resident::crates::pack {
@@ -83,25 +84,22 @@ AssetInfo InfoOf(std::string_view fullPath) {
 void AddAtlas(const fs::path& file, const std::string& fullPath, std::vector<Asset>& assets,
               std::vector<std::string>& consumed) {
     const ByteVector text = ReadBytes(file);
-    const auto json = nlohmann::ordered_json::parse(text.begin(), text.end(), nullptr, false);
-    if (!json.is_object() || !json.contains("texture") || !json["texture"].is_string() || !json.contains("sprites") ||
-        !json["sprites"].is_array())
-        throw host::InvalidDataError(fullPath + ": a sprite atlas needs \"texture\" and \"sprites\"");
-    const std::string texture = json["texture"].get<std::string>();
+    const host::json::Document json(host::crypto::AsText(text), fullPath);
+    const std::string texture = json->Get<std::string>("texture");
+    const auto sprites = json->At("sprites").Items();
     ContentPath::Check(texture, fullPath + ": texture");
     const ByteVector png = ReadBytes(file.parent_path() / texture);
     const std::string dir = fullPath.substr(0, fullPath.rfind('/'));
     consumed.push_back(dir + "/" + texture);
-    const bool uiAtlas = json.value("uiAtlas", false);
+    bool uiAtlas = false;
+    json->Read("uiAtlas", uiAtlas);
 
     Asset atlas{fullPath, "spriteatlas", {}, InfoOf(fullPath)};
     atlas.info.UIAtlas = uiAtlas;
-    nlohmann::ordered_json description{{"name", *atlas.info.Name}, {"sprites", json["sprites"]}};
+    nlohmann::ordered_json description{{"name", *atlas.info.Name}, {"sprites", json->At("sprites").value()}};
     atlas.data = EncodeSpriteAtlas(description.dump(), png);
-    for (const auto& sprite : json["sprites"]) {
-        if (!sprite.is_object() || !sprite.contains("name") || !sprite["name"].is_string())
-            throw host::InvalidDataError(fullPath + ": every sprite needs a name");
-        const std::string name = sprite["name"].get<std::string>();
+    for (const auto& sprite : sprites) {
+        const std::string name = sprite.Get<std::string>("name");
         const std::string spritePath = dir + "/" + *atlas.info.Name + "/" + name + ".sprite";
         ContentPath::Check(spritePath, fullPath + ": sprite");
         Asset entry{spritePath, "sprite", {}, InfoOf(spritePath)};

@@ -2,89 +2,45 @@
 
 #include <charconv>
 #include <cmath>
-#include <limits>
+
+#include "host/json/JsonMember.h"
 
 namespace resident::host::field_json {
 
-using nlohmann::json;
-
-std::optional<bool> ReadBool(const json& j, std::string& problem) {
-    if (j.is_boolean()) return j.get<bool>();
-    problem = "expected true or false";
-    return std::nullopt;
-}
-
-std::optional<std::int64_t> ReadInteger(const json& j, std::string& problem) {
-    if (j.is_number_unsigned()) {
-        auto u = j.get<std::uint64_t>();
-        if (std::in_range<std::int64_t>(u)) return static_cast<std::int64_t>(u);
-        problem = "integer " + std::to_string(u) + " is out of range";
-        return std::nullopt;
-    }
-    if (j.is_number_integer()) return j.get<std::int64_t>();
-    if (j.is_number_float()) {
-        double d = j.get<double>();
-        // 2^63 is exactly representable, so the bounds are exact in double.
-        constexpr double limit = 9223372036854775808.0;
-        if (std::isfinite(d) && std::trunc(d) == d && d >= -limit && d < limit)
-            return static_cast<std::int64_t>(d);
-    }
-    problem = "expected an integer";
-    return std::nullopt;
-}
-
-std::optional<double> ReadNumber(const json& j, std::string& problem) {
-    if (j.is_number()) return j.get<double>();
-    problem = "expected a number";
-    return std::nullopt;
-}
-
-std::optional<std::string> ReadString(const json& j, std::string& problem) {
-    if (j.is_string()) return j.get<std::string>();
-    problem = "expected a string";
-    return std::nullopt;
-}
-
-bool ReadFloats(const json& j, std::span<float> out, std::string& problem) {
-    bool fits = j.is_array() && j.size() == out.size();
-    for (std::size_t i = 0; fits && i < out.size(); ++i) {
-        fits = j[i].is_number();
-        if (fits) out[i] = j[i].get<float>();
-    }
-    if (!fits) problem = "expected an array of " + std::to_string(out.size()) + " numbers";
-    return fits;
-}
-
 namespace {
 
-std::optional<Color> ColorFromObject(const json& j) {
+std::optional<Color> ColorFromObject(const nlohmann::json& j) {
     float channels[4] = {0, 0, 0, 1};
     const char* names[4] = {"r", "g", "b", "a"};
+    std::string ignored;
     for (int i = 0; i < 4; ++i) {
-        auto it = j.find(names[i]);
-        if (it == j.end()) {
+        const nlohmann::json* channel = json::FindMember(j, names[i], json::Keys::Exact);
+        if (!channel) {
             if (i < 3) return std::nullopt;  // alpha alone may be left out
             continue;
         }
-        if (!it->is_number()) return std::nullopt;
-        channels[i] = it->get<float>();
+        auto value = json::ToNumber<float>(*channel, ignored);
+        if (!value) return std::nullopt;
+        channels[i] = *value;
     }
     return Color{channels[0], channels[1], channels[2], channels[3]};
 }
 
-std::optional<Color> ColorFromArray(const json& j) {
+std::optional<Color> ColorFromArray(const nlohmann::json& j) {
     if (j.size() != 3 && j.size() != 4) return std::nullopt;
     float channels[4] = {0, 0, 0, 1};
+    std::string ignored;
     for (std::size_t i = 0; i < j.size(); ++i) {
-        if (!j[i].is_number()) return std::nullopt;
-        channels[i] = j[i].get<float>();
+        auto value = json::ToNumber<float>(j[i], ignored);
+        if (!value) return std::nullopt;
+        channels[i] = *value;
     }
     return Color{channels[0], channels[1], channels[2], channels[3]};
 }
 
 }  // namespace
 
-std::optional<Color> ReadColor(const json& j, std::string& problem) {
+std::optional<Color> ReadColor(const nlohmann::json& j, std::string& problem) {
     std::optional<Color> color;
     if (j.is_object()) color = ColorFromObject(j);
     if (j.is_array()) color = ColorFromArray(j);
@@ -92,7 +48,7 @@ std::optional<Color> ReadColor(const json& j, std::string& problem) {
     return color;
 }
 
-json FloatValue(float value) {
+nlohmann::json FloatValue(float value) {
     if (!std::isfinite(value)) return static_cast<double>(value);
     char buffer[32];
     auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
@@ -101,31 +57,32 @@ json FloatValue(float value) {
     return shortest;
 }
 
-json FloatArray(std::initializer_list<float> values) {
-    auto out = json::array();
+nlohmann::json FloatArray(std::initializer_list<float> values) {
+    auto out = nlohmann::json::array();
     for (float v : values) out.push_back(FloatValue(v));
     return out;
 }
 
-std::optional<ReferenceSpec> ReadReference(const json& j, std::string& problem) {
+std::optional<ReferenceSpec> ReadReference(const nlohmann::json& j, std::string& problem) {
     if (j.is_null()) return ReferenceSpec{};
     auto fail = [&problem]() -> std::optional<ReferenceSpec> {
-        problem = R"(expected null or {"ref": "path"} with optional "component" and "index")";
+        problem = json::Expected(R"(null or {"ref": "path"} with optional "component" and "index")");
         return std::nullopt;
     };
-    if (!j.is_object()) return fail();
-    auto path = j.find("ref");
-    if (path == j.end() || !path->is_string()) return fail();
-    ReferenceSpec spec{.none = false, .path = path->get<std::string>()};
-    if (auto component = j.find("component"); component != j.end()) {
-        if (!component->is_string()) return fail();
-        spec.component = component->get<std::string>();
+    std::string ignored;
+    const nlohmann::json* path = json::FindMember(j, "ref", json::Keys::Exact);
+    auto pathText = path ? json::ToString(*path, ignored) : std::nullopt;
+    if (!pathText) return fail();
+    ReferenceSpec spec{.none = false, .path = std::move(*pathText)};
+    if (const nlohmann::json* component = json::FindMember(j, "component", json::Keys::Exact)) {
+        auto name = json::ToString(*component, ignored);
+        if (!name) return fail();
+        spec.component = std::move(*name);
     }
-    if (auto index = j.find("index"); index != j.end()) {
-        if (!index->is_number_integer() || index->get<std::int64_t>() < 0 ||
-            index->get<std::int64_t>() > std::numeric_limits<int>::max())
-            return fail();
-        spec.index = index->get<int>();
+    if (const nlohmann::json* index = json::FindMember(j, "index", json::Keys::Exact)) {
+        auto n = json::ToInteger<int>(*index, ignored);
+        if (!n || *n < 0) return fail();
+        spec.index = *n;
     }
     return spec;
 }
@@ -137,7 +94,7 @@ SceneObject* ResolveOwner(const ReferenceSpec& spec, const FieldContext& context
     return owner;
 }
 
-json WriteReference(const SceneObject* owner, const Component* component,
+nlohmann::json WriteReference(const SceneObject* owner, const Component* component,
                     const FieldContext& context, std::string& problem) {
     if (!owner) return nullptr;
     auto path = context.PathOf(*owner);
@@ -145,7 +102,7 @@ json WriteReference(const SceneObject* owner, const Component* component,
         problem = "'" + owner->name() + "' lies outside the saved tree; saved as null";
         return nullptr;
     }
-    json out = {{"ref", *path}};
+    nlohmann::json out = {{"ref", *path}};
     if (!component) return out;
     std::string_view type = FieldContext::RegisteredName(*component);
     if (type.empty()) {

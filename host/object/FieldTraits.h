@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "host/json/JsonValue.h"
 #include "host/math/Color.h"
 #include "host/math/Quaternion.h"
 #include "host/math/Vector.h"
@@ -52,14 +53,8 @@ enum class FieldKind {
 
 namespace field_json {
 
-// Each reader returns nothing and says why in `problem` when the JSON does not fit.
-std::optional<bool> ReadBool(const nlohmann::json& j, std::string& problem);
-// Integers, and floating-point numbers without a fractional part.
-std::optional<std::int64_t> ReadInteger(const nlohmann::json& j, std::string& problem);
-std::optional<double> ReadNumber(const nlohmann::json& j, std::string& problem);
-std::optional<std::string> ReadString(const nlohmann::json& j, std::string& problem);
-// An array of exactly out.size() numbers.
-bool ReadFloats(const nlohmann::json& j, std::span<float> out, std::string& problem);
+// The shapes only fields have; plain values go through host/json's conversions.
+// Each returns nothing and says why in `problem` when the JSON does not fit.
 std::optional<Color> ReadColor(const nlohmann::json& j, std::string& problem);
 
 // The shortest decimal that reads back as the same float, so saved files show 0.1, not
@@ -108,7 +103,7 @@ struct FieldTraits<bool> : ValueFieldTraits<bool> {
     static constexpr FieldKind kind = FieldKind::Bool;
     static std::optional<bool> FromJson(const nlohmann::json& j, const FieldContext&,
                                         std::string& problem) {
-        return field_json::ReadBool(j, problem);
+        return json::ToBool(j, problem);
     }
     static nlohmann::json ToJson(bool value, const FieldContext&, std::string&) { return value; }
 };
@@ -119,13 +114,8 @@ requires(std::is_integral_v<V> && !std::is_same_v<V, bool>) struct FieldTraits<V
     static constexpr FieldKind kind = sizeof(V) <= 4 ? FieldKind::Int32 : FieldKind::Int64;
     static std::optional<V> FromJson(const nlohmann::json& j, const FieldContext&,
                                      std::string& problem) {
-        auto n = field_json::ReadInteger(j, problem);
-        if (!n) return std::nullopt;
-        if (!std::in_range<V>(*n)) {
-            problem = "integer " + std::to_string(*n) + " is out of range";
-            return std::nullopt;
-        }
-        return static_cast<V>(*n);
+        // A template written by hand may say 3.0 for 3.
+        return json::ToInteger<V>(j, problem, json::Integers::WholeFloats);
     }
     static nlohmann::json ToJson(V value, const FieldContext&, std::string&) { return value; }
 };
@@ -137,9 +127,7 @@ struct FieldTraits<V> : ValueFieldTraits<V> {
         std::is_same_v<V, float> ? FieldKind::Float : FieldKind::Double;
     static std::optional<V> FromJson(const nlohmann::json& j, const FieldContext&,
                                      std::string& problem) {
-        auto n = field_json::ReadNumber(j, problem);
-        if (!n) return std::nullopt;
-        return static_cast<V>(*n);
+        return json::ToNumber<V>(j, problem);
     }
     static nlohmann::json ToJson(V value, const FieldContext&, std::string&) {
         if constexpr (std::is_same_v<V, float>)
@@ -170,7 +158,7 @@ struct FieldTraits<std::string> : ValueFieldTraits<std::string> {
     static constexpr FieldKind kind = FieldKind::String;
     static std::optional<std::string> FromJson(const nlohmann::json& j, const FieldContext&,
                                                std::string& problem) {
-        return field_json::ReadString(j, problem);
+        return json::ToString(j, problem);
     }
     static nlohmann::json ToJson(const std::string& value, const FieldContext&, std::string&) {
         return value;
@@ -183,7 +171,7 @@ struct FieldTraits<Vec2> : ValueFieldTraits<Vec2> {
     static std::optional<Vec2> FromJson(const nlohmann::json& j, const FieldContext&,
                                         std::string& problem) {
         std::array<float, 2> f{};
-        if (!field_json::ReadFloats(j, f, problem)) return std::nullopt;
+        if (!json::ToFloats(j, f, problem)) return std::nullopt;
         return Vec2{f[0], f[1]};
     }
     static nlohmann::json ToJson(Vec2 v, const FieldContext&, std::string&) {
@@ -197,7 +185,7 @@ struct FieldTraits<Vec3> : ValueFieldTraits<Vec3> {
     static std::optional<Vec3> FromJson(const nlohmann::json& j, const FieldContext&,
                                         std::string& problem) {
         std::array<float, 3> f{};
-        if (!field_json::ReadFloats(j, f, problem)) return std::nullopt;
+        if (!json::ToFloats(j, f, problem)) return std::nullopt;
         return Vec3{f[0], f[1], f[2]};
     }
     static nlohmann::json ToJson(Vec3 v, const FieldContext&, std::string&) {
@@ -211,7 +199,7 @@ struct FieldTraits<Vec4> : ValueFieldTraits<Vec4> {
     static std::optional<Vec4> FromJson(const nlohmann::json& j, const FieldContext&,
                                         std::string& problem) {
         std::array<float, 4> f{};
-        if (!field_json::ReadFloats(j, f, problem)) return std::nullopt;
+        if (!json::ToFloats(j, f, problem)) return std::nullopt;
         return Vec4{f[0], f[1], f[2], f[3]};
     }
     static nlohmann::json ToJson(Vec4 v, const FieldContext&, std::string&) {
@@ -225,7 +213,7 @@ struct FieldTraits<Quaternion> : ValueFieldTraits<Quaternion> {
     static std::optional<Quaternion> FromJson(const nlohmann::json& j, const FieldContext&,
                                               std::string& problem) {
         std::array<float, 4> f{};
-        if (!field_json::ReadFloats(j, f, problem)) return std::nullopt;
+        if (!json::ToFloats(j, f, problem)) return std::nullopt;
         return Quaternion{f[0], f[1], f[2], f[3]};
     }
     static nlohmann::json ToJson(Quaternion q, const FieldContext&, std::string&) {
@@ -256,7 +244,7 @@ struct FieldTraits<std::vector<E>> {
                                                   const FieldContext& context,
                                                   std::string& problem) {
         if (!j.is_array()) {
-            problem = "expected an array";
+            problem = json::Expected("an array");
             return std::nullopt;
         }
         std::vector<E> out;

@@ -1,15 +1,15 @@
 #include "floatingtext/DamageTextGlyphAtlas.h"
 
-#include <nlohmann/json.hpp>
-
 #include <array>
-#include <cmath>
-#include <limits>
 #include <fstream>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
+#include "host/Errors.h"
 #include "host/graphics/PropertyBlock.h"
 #include "host/graphics/Texture2D.h"
+#include "host/json/JsonDocument.h"
 
 namespace resident::Game::FloatingText {
 namespace {
@@ -28,61 +28,53 @@ constexpr GlyphRenderMode ExpectedMode(std::uint32_t id) {
     return GlyphRenderMode::LanguageSdfGlyph;
 }
 
-using nlohmann::json;
+using host::json::Reader;
 
-// Reading never throws: every value is checked for its type before use.
-struct Reader {
-    std::string* error;
-    bool ok = true;
+// Text members may be null (the builder's empty text); numbers may not.
+constexpr host::json::Rules kAtlasRules{host::json::Keys::Exact, host::json::Null::Empty};
 
-    bool Fail(const std::string& what) {
-        if (ok && error) *error = "Invalid glyph atlas asset: " + what;
-        ok = false;
-        return false;
-    }
-    // Numbers beyond the float range do not convert to float safely.
-    static bool FitsFloat(const json& v) {
-        double d = v.get<double>();
-        return std::isfinite(d) && std::fabs(d) <= std::numeric_limits<float>::max();
-    }
-    float Number(const json& j, const char* key, float fallback) {
-        auto it = j.find(key);
-        if (it == j.end()) return fallback;
-        if (!it->is_number()) return Fail(std::string(key) + " is not a number"), fallback;
-        if (!FitsFloat(*it)) return Fail(std::string(key) + " is out of range"), fallback;
-        return it->get<float>();
-    }
-    std::string Text(const json& j, const char* key) {
-        auto it = j.find(key);
-        if (it == j.end() || it->is_null()) return {};
-        if (!it->is_string()) return Fail(std::string(key) + " is not a string"), std::string();
-        return it->get<std::string>();
-    }
-    template <std::size_t N>
-    std::array<float, N> Floats(const json& j, const char* key, std::array<float, N> fallback) {
-        auto it = j.find(key);
-        if (it == j.end()) return fallback;
-        if (!it->is_array() || it->size() != N) return Fail(std::string(key) + " needs " + std::to_string(N) + " numbers"), fallback;
-        std::array<float, N> out{};
-        for (std::size_t i = 0; i < N; ++i) {
-            if (!(*it)[i].is_number() || !FitsFloat((*it)[i])) return Fail(std::string(key) + " needs numbers"), fallback;
-            out[i] = (*it)[i].get<float>();
-        }
-        return out;
-    }
-    host::Color Colour(const json& j, const char* key, host::Color fallback) {
-        auto a = Floats<4>(j, key, {fallback.r, fallback.g, fallback.b, fallback.a});
-        return {a[0], a[1], a[2], a[3]};
-    }
-    std::int64_t Integer(const json& j, const char* key, std::int64_t lo, std::int64_t hi) {
-        auto it = j.find(key);
-        if (it == j.end()) return 0;
-        if (!it->is_number_integer()) return Fail(std::string(key) + " is not an integer"), 0;
-        auto v = it->get<std::int64_t>();
-        if (v < lo || v > hi) return Fail(std::string(key) + " is out of range"), 0;
-        return v;
-    }
-};
+template <class T>
+T Optional(const Reader& object, std::string_view key, T fallback) {
+    object.Read(key, fallback);
+    return fallback;
+}
+
+host::Color Colour(const Reader& object, std::string_view key, host::Color fallback) {
+    auto c = Optional(object, key, std::array<float, 4>{fallback.r, fallback.g, fallback.b, fallback.a});
+    return {c[0], c[1], c[2], c[3]};
+}
+
+DamageTextGlyph ReadGlyph(const Reader& g) {
+    DamageTextGlyph glyph;
+    glyph.glyphId = Optional<std::uint32_t>(g, "glyphId", 0);
+    glyph.character = static_cast<char16_t>(Optional<std::uint16_t>(g, "character", 0));
+    auto uv = Optional(g, "uvRect", std::array<float, 4>{});
+    glyph.uvRect = {uv[0], uv[1], uv[2], uv[3]};
+    auto size = Optional(g, "sizeScale", std::array<float, 2>{});
+    glyph.sizeScale = {size[0], size[1]};
+    auto bearing = Optional(g, "bearing", std::array<float, 2>{});
+    glyph.bearing = {bearing[0], bearing[1]};
+    glyph.advance = Optional(g, "advance", 0.0f);
+    auto mode = Optional<std::int64_t>(g, "renderMode", 0);
+    if (mode < 0 || mode > 2) g.At("renderMode").Fail(host::json::OutOfRange("integer", std::to_string(mode)));
+    glyph.renderMode = static_cast<GlyphRenderMode>(mode);
+    return glyph;
+}
+
+DamageTextLocalizedEntry ReadEntry(const Reader& e) {
+    // Anything but true leaves the entry without its own colour.
+    const auto* flag = e.Find("_hasColorOverride");
+    bool hasColor = flag && flag->is_boolean() && flag->get<bool>();
+    auto key = Optional<std::string>(e, "_key", {});
+    auto text = Optional<std::string>(e, "_text", {});
+    return {std::move(key), std::move(text), hasColor, Colour(e, "_color", {0, 0, 0, 0})};
+}
+
+// A list of the wrong kind reads as no list.
+std::vector<Reader> ListOf(const Reader& root, std::string_view key) {
+    auto member = root.Member(key);
+    return member && member->value().is_array() ? member->Items() : std::vector<Reader>{};
+}
 }  // namespace
 
 bool DamageTextGlyphAtlas::TryGetGlyph(char16_t character, DamageTextGlyph& glyph) {
@@ -256,53 +248,35 @@ std::string DamageTextGlyphAtlas::Serialize(std::string_view languageTextureFile
 bool DamageTextGlyphAtlas::Deserialize(std::string_view text,
                                        const std::function<host::Texture2D*(std::string_view)>& resolve,
                                        std::string* error) {
-    json j = json::parse(text, nullptr, false);
-    Reader r{error};
-    if (j.is_discarded() || !j.is_object()) return r.Fail("not a JSON object");
+    try {
+        Read(text, resolve);
+        return true;
+    } catch (const host::InvalidDataError& e) {
+        if (error) *error = std::string("Invalid ") + e.what();
+        return false;
+    }
+}
+
+void DamageTextGlyphAtlas::Read(std::string_view text, const std::function<host::Texture2D*(std::string_view)>& resolve) {
+    const host::json::Document json(text, "glyph atlas asset", kAtlasRules);
+    const Reader& j = json.root();
     std::vector<DamageTextGlyph> glyphs;
-    if (auto it = j.find("_glyphs"); it != j.end() && it->is_array()) {
-        for (const auto& g : *it) {
-            if (!g.is_object()) return r.Fail("glyph is not an object");
-            DamageTextGlyph glyph;
-            glyph.glyphId = static_cast<std::uint32_t>(r.Integer(g, "glyphId", 0, 0xFFFFFFFFll));
-            glyph.character = static_cast<char16_t>(r.Integer(g, "character", 0, 0xFFFF));
-            auto uv = r.Floats<4>(g, "uvRect", {});
-            glyph.uvRect = {uv[0], uv[1], uv[2], uv[3]};
-            auto size = r.Floats<2>(g, "sizeScale", {});
-            glyph.sizeScale = {size[0], size[1]};
-            auto bearing = r.Floats<2>(g, "bearing", {});
-            glyph.bearing = {bearing[0], bearing[1]};
-            glyph.advance = r.Number(g, "advance", 0);
-            glyph.renderMode = static_cast<GlyphRenderMode>(r.Integer(g, "renderMode", 0, 2));
-            if (!r.ok) return false;
-            glyphs.push_back(glyph);
-        }
-    }
+    for (const auto& g : ListOf(j, "_glyphs")) glyphs.push_back(ReadGlyph(g));
     std::vector<DamageTextLocalizedEntry> entries;
-    if (auto it = j.find("_localizedEntries"); it != j.end() && it->is_array()) {
-        for (const auto& e : *it) {
-            if (!e.is_object()) return r.Fail("localized entry is not an object");
-            auto flag = e.find("_hasColorOverride");
-            bool hasColor = flag != e.end() && flag->is_boolean() && flag->get<bool>();
-            entries.emplace_back(r.Text(e, "_key"), r.Text(e, "_text"), hasColor, r.Colour(e, "_color", {0, 0, 0, 0}));
-            if (!r.ok) return false;
-        }
-    }
-    auto version = r.Integer(j, "_schemaVersion", INT32_MIN, INT32_MAX);
-    std::string language = r.Text(j, "_languageName"), hash = r.Text(j, "_sourceHash");
-    std::string languageFile = r.Text(j, "_languageAtlasTexture"), sharedFile = r.Text(j, "_sharedAtlasTexture");
-    float faceDilate = r.Number(j, "_faceDilate", _faceDilate), outlineWidth = r.Number(j, "_outlineWidth", _outlineWidth),
-          scaleRatio = r.Number(j, "_scaleRatio", _scaleRatio), weightBold = r.Number(j, "_weightBold", _weightBold),
-          softness = r.Number(j, "_outlineSoftness", _outlineSoftness),
-          gradient = r.Number(j, "_gradientScale", _gradientScale), sharpness = r.Number(j, "_sharpness", _sharpness);
-    host::Color outline = r.Colour(j, "_outlineColor", _outlineColor);
-    if (!r.ok) return false;
+    for (const auto& e : ListOf(j, "_localizedEntries")) entries.push_back(ReadEntry(e));
+    auto version = Optional<std::int32_t>(j, "_schemaVersion", 0);
+    auto language = Optional<std::string>(j, "_languageName", {}), hash = Optional<std::string>(j, "_sourceHash", {});
+    auto languageFile = Optional<std::string>(j, "_languageAtlasTexture", {});
+    auto sharedFile = Optional<std::string>(j, "_sharedAtlasTexture", {});
+    float faceDilate = Optional(j, "_faceDilate", _faceDilate), outlineWidth = Optional(j, "_outlineWidth", _outlineWidth),
+          scaleRatio = Optional(j, "_scaleRatio", _scaleRatio), weightBold = Optional(j, "_weightBold", _weightBold),
+          softness = Optional(j, "_outlineSoftness", _outlineSoftness),
+          gradient = Optional(j, "_gradientScale", _gradientScale), sharpness = Optional(j, "_sharpness", _sharpness);
+    host::Color outline = Colour(j, "_outlineColor", _outlineColor);
     host::Texture2D* languageTexture = resolve ? resolve(languageFile) : nullptr;
     host::Texture2D* sharedTexture = resolve ? resolve(sharedFile) : nullptr;
-    SetBuildData(std::move(language), static_cast<std::int32_t>(version), std::move(hash), languageTexture,
-                 sharedTexture, glyphs, entries);
+    SetBuildData(std::move(language), version, std::move(hash), languageTexture, sharedTexture, glyphs, entries);
     SetDrawingParameters(faceDilate, outlineWidth, scaleRatio, weightBold, softness, gradient, sharpness, outline);
-    return true;
 }
 
 std::optional<DamageTextGlyphAtlasFile> DamageTextGlyphAtlasFile::Load(const std::filesystem::path& path,

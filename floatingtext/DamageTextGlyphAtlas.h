@@ -112,6 +112,9 @@ public:
                      std::string* error);
 
 private:
+    // Throws host::InvalidDataError; the atlas changes only once all of the text has been read.
+    void Read(std::string_view json, const std::function<host::Texture2D*(std::string_view)>& resolve);
+
     struct TransparentHash {
         using is_transparent = void;
         std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }

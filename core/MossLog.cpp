@@ -1,35 +1,29 @@
 #include "core/MossLog.h"
 
+#include "host/json/JsonValue.h"
+
 namespace resident {
-
-namespace {
-
-nlohmann::ordered_json Text(const std::optional<std::string>& value) {
-    return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json(nullptr);
-}
-
-}  // namespace
 
 nlohmann::ordered_json MossLog::ToJson() const {
     nlohmann::ordered_json j;
     j["_id"] = _id;
     j["Time"] = Time;
-    j["Server"] = Text(Server);
-    j["RoleId"] = Text(RoleId);
+    j["Server"] = host::json::OrNull(Server);
+    j["RoleId"] = host::json::OrNull(RoleId);
     j["UserId"] = UserId;
-    j["Command"] = Text(Command);
-    j["CommandParam"] = Text(CommandParam);
-    j["CommandParamMain"] = Text(CommandParamMain);
-    j["GainItemType"] = Text(GainItemType);
+    j["Command"] = host::json::OrNull(Command);
+    j["CommandParam"] = host::json::OrNull(CommandParam);
+    j["CommandParamMain"] = host::json::OrNull(CommandParamMain);
+    j["GainItemType"] = host::json::OrNull(GainItemType);
     j["ItemGain"] = ItemGain;
     j["ItemCost"] = ItemCost;
     j["ItemCount"] = ItemCount;
-    j["Atk"] = Text(Atk);
-    j["AtkMul"] = Text(AtkMul);
-    j["Def"] = Text(Def);
-    j["DefMul"] = Text(DefMul);
-    j["Hp"] = Text(Hp);
-    j["HpMul"] = Text(HpMul);
+    j["Atk"] = host::json::OrNull(Atk);
+    j["AtkMul"] = host::json::OrNull(AtkMul);
+    j["Def"] = host::json::OrNull(Def);
+    j["DefMul"] = host::json::OrNull(DefMul);
+    j["Hp"] = host::json::OrNull(Hp);
+    j["HpMul"] = host::json::OrNull(HpMul);
     j["Level"] = Level;
     j["Stage"] = Stage;
     return j;

@@ -7,6 +7,7 @@
 #include "sdk/LoginSDKMgr.h"
 #include "sdk/ParapetSDKApp.h"
 #include "sdk/PaySDKMgr.h"
+#include "sdk/PublisherAnswer.h"
 #include "sdk/QuillonAppSDK_AD.h"
 #include "sdk/QuillonAppSDK_Login.h"
 #include "sdk/QuillonAppSDK_Pay.h"
@@ -55,20 +56,12 @@ void QuillonAppSDK::Initial() {
     });
 }
 
-std::int64_t QuillonAppSDK::AnswerCode(const nlohmann::json& answer) {
-    auto it = answer.find("code");
-    return it == answer.end() || it->is_null() ? 0 : it->get<std::int64_t>();
-}
-
 void QuillonAppSDK::OnInitCb(const std::string& message) {
     host::Log::Info("[QuillonAppSDK] initCb : " + message);
     host::Log::Info("[QuillonAppSDK] : 初始化成功 (" + message + ")");
-    auto answer = nlohmann::json::parse(message);
-    std::int64_t code = AnswerCode(answer);
-    if (auto data = answer.find("data"); data != answer.end() && data->is_object()) {
-        if (auto id = data->find("distinctId"); id != data->end() && !id->is_null())
-            _distinctId = id->is_string() ? id->get<std::string>() : id->dump();
-    }
+    auto answer = PublisherAnswer::Parse(message);
+    std::int64_t code = answer.Code();
+    if (auto id = answer.DataText("distinctId")) _distinctId = std::move(*id);
     if (code != 0) {
         GameRegistry::SaveDate["loginSDKInitFailed"] = "true";
     } else {

@@ -3,8 +3,6 @@
 #include <optional>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "host/object/Object.h"
 #include "host/scene/Component.h"
 #include "sdk/Quillon_GameRoleInfo.h"
@@ -38,9 +36,6 @@ public:
     static QuillonAppSDK_Pay* PaymentSDK();
     static QuillonAppSDK_Statistic* StatisticSDK();
     static QuillonAppSDK_AD* ADSDK();
-
-    // The answer's "code", 0 when it has none.
-    static std::int64_t AnswerCode(const nlohmann::json& answer);
 
     void OnInitCb(const std::string& message);
     void OnFloatLogoutCb(const std::string& message);

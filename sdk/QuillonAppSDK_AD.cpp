@@ -1,11 +1,10 @@
 #include "sdk/QuillonAppSDK_AD.h"
 
-#include <nlohmann/json.hpp>
-
 #include "host/log/Log.h"
 #include "host/text/Guid.h"
 #include "host/time/Time.h"
 #include "sdk/ParapetSDKApp.h"
+#include "sdk/PublisherAnswer.h"
 #include "sdk/QuillonAppSDK.h"
 
 namespace resident {
@@ -35,7 +34,7 @@ void QuillonAppSDK_AD::StartAd(const std::string& type) {
 
 void QuillonAppSDK_AD::OnShowAdAnswer(const std::string& message) {
     host::Log::Info("[QuillonAppSDK] showAdCb : " + message);
-    if (QuillonAppSDK::AnswerCode(nlohmann::json::parse(message)) != 0) return;
+    if (PublisherAnswer::Parse(message).Code() != 0) return;
     std::string ticket = std::exchange(_lastAdGuid, std::string());
     if (OnAdCallBack) OnAdCallBack({"QuillonAppSDK", true, ticket});
 }

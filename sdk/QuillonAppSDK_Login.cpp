@@ -1,12 +1,12 @@
 #include "sdk/QuillonAppSDK_Login.h"
 
-#include <nlohmann/json.hpp>
-
 #include "host/app/Application.h"
+#include "host/json/JsonParse.h"
 #include "host/log/Log.h"
 #include "host/scene/SceneObject.h"
 #include "host/text/Strings.h"
 #include "sdk/ParapetSDKApp.h"
+#include "sdk/PublisherAnswer.h"
 #include "sdk/QuillonAppSDK.h"
 #include "registry/GameRegistry.h"
 
@@ -18,19 +18,11 @@ constexpr const char* kHidden = "***";
 
 // The open id is the player's login token: the log shows the answer without it.
 std::string WithoutOpenId(const std::string& message) {
-    auto answer = nlohmann::json::parse(message, nullptr, false);
-    if (answer.is_discarded()) return message;
-    if (auto data = answer.find("data"); data != answer.end() && data->is_object() && data->contains("ptOpenId"))
+    auto answer = host::json::TryParse(message);
+    if (!answer) return message;
+    if (auto data = answer->find("data"); data != answer->end() && data->is_object() && data->contains("ptOpenId"))
         (*data)["ptOpenId"] = kHidden;
-    return answer.dump();
-}
-
-std::string OpenIdOf(const nlohmann::json& answer) {
-    auto data = answer.find("data");
-    if (data == answer.end() || !data->is_object()) return {};
-    auto id = data->find("ptOpenId");
-    if (id == data->end() || id->is_null()) return {};
-    return id->is_string() ? id->get<std::string>() : id->dump();
+    return answer->dump();
 }
 
 PTSDKApp::ParapetSDKApp& Bridge() { return *PTSDKApp::ParapetSDKApp::getInstance(); }
@@ -69,10 +61,10 @@ void QuillonAppSDK_Login::RequestLogin() {
 }
 
 void QuillonAppSDK_Login::OnLoginAnswer(const std::string& message) {
-    auto answer = nlohmann::json::parse(message);
-    std::string openId = OpenIdOf(answer);
+    auto answer = PublisherAnswer::Parse(message);
+    std::string openId = answer.DataText("ptOpenId").value_or("");
     // A success without an open id leaves the game nobody to log in as.
-    if (QuillonAppSDK::AnswerCode(answer) != 0 || openId.empty()) {
+    if (answer.Code() != 0 || openId.empty()) {
         // A refusal may still carry an open id; the result text only goes to the log.
         std::string shown = WithoutOpenId(message);
         host::Log::Warning("[QuillonAppSDK] : 登录失败 (" + shown + ")");
@@ -110,8 +102,7 @@ void QuillonAppSDK_Login::Logout() {
     host::Ref<QuillonAppSDK_Login> self(this);
     Bridge().logout(QuillonAppSDK::RoleInfo.ToJson(), [self](const std::string& message) {
         if (!self) return;
-        auto answer = nlohmann::json::parse(message);
-        if (QuillonAppSDK::AnswerCode(answer) != 0)
+        if (PublisherAnswer::Parse(message).Code() != 0)
             host::Log::Warning("[QuillonAppSDK] 登出失败 ： " + message);
         else
             host::Log::Info("[QuillonAppSDK] 登出成功 ： " + message);
@@ -121,7 +112,7 @@ void QuillonAppSDK_Login::Logout() {
 
 void QuillonAppSDK_Login::ExitGame() {
     Bridge().exit(QuillonAppSDK::RoleInfo.ToJson(), [](const std::string& message) {
-        if (QuillonAppSDK::AnswerCode(nlohmann::json::parse(message)) == 0) host::Application::Quit();
+        if (PublisherAnswer::Parse(message).Code() == 0) host::Application::Quit();
     });
 }
 

@@ -4,13 +4,12 @@
 #include <cstdint>
 #include <limits>
 
-#include <nlohmann/json.hpp>
-
 #include "host/Errors.h"
 #include "host/log/Log.h"
 #include "host/scene/SceneObject.h"
 #include "host/text/Strings.h"
 #include "sdk/ParapetSDKApp.h"
+#include "sdk/PublisherAnswer.h"
 #include "sdk/QuillonAppSDK.h"
 
 namespace resident {
@@ -57,8 +56,7 @@ void QuillonAppSDK_Pay::StartPay(const std::string& param) {
 
 void QuillonAppSDK_Pay::OnPayAnswer(const std::string& message) {
     host::Log::Info("[QuillonAppSDK] payCb : " + message);
-    auto answer = nlohmann::json::parse(message);
-    std::string result = (QuillonAppSDK::AnswerCode(answer) != 0 ? "fail|" : "success|") + message;
+    std::string result = (PublisherAnswer::Parse(message).Code() != 0 ? "fail|" : "success|") + message;
     if (host::Split(result, '|').front() == "success") {
         host::Log::Info("QuillonAppSDK 支付成功 ： " + result);
         if (OnPayCallBack) OnPayCallBack({"QuillonAppSDK", PayCallbackState::PaySuccess, result});

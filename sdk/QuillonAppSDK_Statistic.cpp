@@ -8,6 +8,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "host/json/JsonMember.h"
+#include "host/json/JsonParse.h"
+#include "host/json/JsonValue.h"
 #include "host/log/Log.h"
 #include "host/scene/SceneObject.h"
 #include "sdk/ParapetSDKApp.h"
@@ -26,26 +29,35 @@ std::string TypeName(const std::exception& e) {
     return status == 0 && name ? name.get() : typeid(e).name();
 }
 
-bool IsZeroInteger(const nlohmann::json& value) { return value.is_number_integer() && value.get<std::int64_t>() == 0; }
+const nlohmann::json* Find(const nlohmann::json& object, std::string_view key) {
+    return host::json::FindMember(object, key, host::json::Keys::Exact);
+}
+
+// Only an integer literal counts here: the text "0" or 0.0 is not a code of 0.
+bool IsInteger(const nlohmann::json* value, std::int64_t n) {
+    std::string ignored;
+    return value && host::json::ToInt64(*value, ignored) == n;
+}
 
 std::string Decide(const std::string& word, const nlohmann::json& answer) {
-    if (!answer.is_object() || !answer.contains("code") || !IsZeroInteger(answer["code"])) {
+    if (!IsInteger(Find(answer, "code"), 0)) {
         host::Log::Error("敏感词检测失败：code 缺失、类型错误或非 0");
         return "";
     }
-    if (!answer.contains("data") || answer["data"].is_null()) {
+    const nlohmann::json* given = Find(answer, "data");
+    if (!given || given->is_null()) {
         host::Log::Error("敏感词检测失败：data 缺失或为空");
         return "";
     }
-    nlohmann::json data = answer["data"];
-    if (data.is_string()) data = nlohmann::json::parse(data.get<std::string>());
-    if (!data.is_object() || !data.contains("hasSensitiveWord") || data["hasSensitiveWord"].is_null()) {
+    const nlohmann::json data =
+        given->is_string() ? host::json::Parse(given->get<std::string>(), "publisher answer data") : *given;
+    const nlohmann::json* flag = Find(data, "hasSensitiveWord");
+    if (!flag || flag->is_null()) {
         host::Log::Error("敏感词检测失败：data 格式错误或 hasSensitiveWord 缺失");
         return "";
     }
-    const nlohmann::json& flag = data["hasSensitiveWord"];
-    if (flag == "0" || IsZeroInteger(flag)) return word;
-    if (flag == "1" || (flag.is_number_integer() && flag.get<std::int64_t>() == 1)) {
+    if (*flag == "0" || IsInteger(flag, 0)) return word;
+    if (*flag == "1" || IsInteger(flag, 1)) {
         host::Log::Warning("有敏感词");
         return "";
     }
@@ -62,7 +74,7 @@ void QuillonAppSDK_Statistic::Initial() {
 
 std::string QuillonAppSDK_Statistic::DecideSensitiveWord(const std::string& word, const std::string& answer) {
     try {
-        return Decide(word, nlohmann::json::parse(answer));
+        return Decide(word, host::json::Parse(answer, "publisher answer"));
     } catch (const std::exception& e) {
         host::Log::Error("敏感词检测回调解析失败：" + TypeName(e));
         return "";

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "host/json/JsonValue.h"
+
 namespace resident {
 
 namespace {
@@ -10,10 +12,6 @@ const std::string& Required(const SDKInfo& info, const char* key) {
     auto it = info.find(key);
     if (it == info.end()) throw std::out_of_range(std::string("role info has no \"") + key + "\"");
     return it->second;
-}
-
-nlohmann::ordered_json TextOrNull(const std::optional<std::string>& text) {
-    return text ? nlohmann::ordered_json(*text) : nlohmann::ordered_json(nullptr);
 }
 
 }  // namespace
@@ -35,15 +33,15 @@ void Quillon_GameRoleInfo::Fill(const SDKInfo& info) {
 
 std::string Quillon_GameRoleInfo::ToJson() const {
     nlohmann::ordered_json json;
-    json["roleId"] = TextOrNull(roleId);
-    json["roleName"] = TextOrNull(roleName);
-    json["userLevel"] = TextOrNull(userLevel);
-    json["roleCTime"] = TextOrNull(roleCTime);
-    json["gameServerId"] = TextOrNull(gameServerId);
-    json["gameServerName"] = TextOrNull(gameServerName);
-    json["vipLevel"] = TextOrNull(vipLevel);
-    json["balance"] = TextOrNull(balance);
-    json["partyName"] = TextOrNull(partyName);
+    json["roleId"] = host::json::OrNull(roleId);
+    json["roleName"] = host::json::OrNull(roleName);
+    json["userLevel"] = host::json::OrNull(userLevel);
+    json["roleCTime"] = host::json::OrNull(roleCTime);
+    json["gameServerId"] = host::json::OrNull(gameServerId);
+    json["gameServerName"] = host::json::OrNull(gameServerName);
+    json["vipLevel"] = host::json::OrNull(vipLevel);
+    json["balance"] = host::json::OrNull(balance);
+    json["partyName"] = host::json::OrNull(partyName);
     return json.dump();
 }
 

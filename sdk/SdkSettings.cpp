@@ -2,11 +2,11 @@
 
 #include <optional>
 
-#include <nlohmann/json.hpp>
-
+#include "host/Errors.h"
 #include "host/app/Application.h"
+#include "host/json/JsonParse.h"
+#include "host/json/JsonReader.h"
 #include "host/log/Log.h"
-#include "host/text/IgnoreCase.h"
 
 namespace resident {
 
@@ -17,19 +17,15 @@ std::optional<SdkSettings>& Cached() {
     return settings;
 }
 
-const nlohmann::json* Find(const nlohmann::json& json, std::string_view key) {
-    for (auto it = json.begin(); it != json.end(); ++it)
-        if (host::EqualsIgnoreCase(it.key(), key)) return &*it;
-    return nullptr;
-}
+// Keys ignore case as in the configuration records; null keeps the default.
+constexpr host::json::Rules kRules{host::json::Keys::IgnoreCase, host::json::Null::Missing,
+                                   host::json::Integers::WholeFloats};
 
 template <class T>
-void Read(const nlohmann::json& json, std::string_view key, T& field) {
-    const nlohmann::json* value = Find(json, key);
-    if (!value || value->is_null()) return;
+void Read(const host::json::Reader& json, std::string_view key, T& field) {
     try {
-        field = value->get<T>();
-    } catch (const nlohmann::json::exception&) {
+        json.Read(key, field);
+    } catch (const host::InvalidDataError&) {
         host::Log::Warning("[SdkSettings] " + std::string(key) + " has the wrong type; keeping the default");
     }
 }
@@ -38,11 +34,12 @@ void Read(const nlohmann::json& json, std::string_view key, T& field) {
 
 SdkSettings SdkSettings::FromJson(std::string_view text) {
     SdkSettings settings;
-    auto json = nlohmann::json::parse(text, nullptr, false);
-    if (!json.is_object()) {
+    auto parsed = host::json::TryParse(text);
+    if (!parsed || !parsed->is_object()) {
         host::Log::Warning("[SdkSettings] " + std::string(kPackagedFile) + " is not a JSON object; using the defaults");
         return settings;
     }
+    const host::json::Reader json(*parsed, kPackagedFile, kRules);
     Read(json, "ThinkingAppId", settings.ThinkingAppId);
     Read(json, "ThinkingServerUrl", settings.ThinkingServerUrl);
     Read(json, "QiYuAppKey", settings.QiYuAppKey);

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "host/json/JsonParse.h"
 #include "host/log/Log.h"
 #include "host/prefs/AtomicFile.h"
 
@@ -100,7 +101,7 @@ AnalyticsEventStore::Batch AnalyticsEventStore::NextUnsent(std::size_t maxEvents
             // A last line without its newline is still being written, or was cut short.
             if (in.eof()) break;
             batch.endOffset += line.size() + 1;
-            if (!line.empty() && nlohmann::json::accept(line))
+            if (!line.empty() && json::IsValid(line))
                 batch.lines.push_back(std::move(line));
         }
         return batch;
@@ -113,7 +114,7 @@ AnalyticsEventStore::Batch AnalyticsEventStore::NextUnsent(std::size_t maxEvents
         std::string line = text.substr(pos, end - pos);
         pos = end + 1;
         batch.endOffset = sent_ + pos;
-        if (!line.empty() && nlohmann::json::accept(line)) batch.lines.push_back(std::move(line));
+        if (!line.empty() && json::IsValid(line)) batch.lines.push_back(std::move(line));
     }
     return batch;
 }
@@ -132,7 +133,7 @@ std::vector<nlohmann::json> AnalyticsEventStore::ReadAll() const {
     std::vector<nlohmann::json> events;
     std::istringstream lines(ContentsFrom(0));
     for (std::string line; std::getline(lines, line);)
-        if (nlohmann::json::accept(line)) events.push_back(nlohmann::json::parse(line));
+        if (auto event = json::TryParse(line)) events.push_back(std::move(*event));
     return events;
 }
 

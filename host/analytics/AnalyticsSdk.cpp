@@ -6,6 +6,9 @@
 
 #include "host/analytics/HttpAnalyticsSender.h"
 #include "host/app/Application.h"
+#include "host/json/JsonMember.h"
+#include "host/json/JsonParse.h"
+#include "host/json/JsonValue.h"
 #include "host/log/Log.h"
 #include "host/prefs/AtomicFile.h"
 #include "host/scene/Scene.h"
@@ -20,6 +23,13 @@ constexpr const char* kTag = "[Analytics] ";
 
 AnalyticsSdk* crashReporter = nullptr;
 std::terminate_handler previousTerminate = nullptr;
+
+// A string member, or "" when the member is absent or no string.
+std::string TextMember(const nlohmann::json& object, std::string_view key) {
+    const nlohmann::json* value = json::FindMember(object, key, json::Keys::Exact);
+    std::string ignored;
+    return (value ? json::ToString(*value, ignored) : std::nullopt).value_or("");
+}
 
 std::string UtcTimestamp() {
     using namespace std::chrono;
@@ -80,13 +90,15 @@ void AnalyticsSdk::LoadIdentity() {
     std::string error;
     std::optional<std::string> text;
     if (store_->persistent()) text = AtomicFile::Read(options_.folder / kIdentityFile, error);
-    nlohmann::json identity = nlohmann::json::object();
-    if (text && nlohmann::json::accept(*text)) identity = nlohmann::json::parse(*text);
+    // A damaged identity file gives a new identity rather than a failed start.
+    auto parsed = text ? json::TryParse(*text) : std::nullopt;
+    const nlohmann::json identity = parsed ? std::move(*parsed) : nlohmann::json::object();
     firstLaunch_ = !text.has_value();
-    distinctId_ = identity.value("distinct_id", std::string());
-    accountId_ = identity.value("account_id", std::string());
-    if (auto it = identity.find("super_properties"); it != identity.end() && it->is_object())
-        superProperties_ = *it;
+    distinctId_ = TextMember(identity, "distinct_id");
+    accountId_ = TextMember(identity, "account_id");
+    if (const auto* properties = json::FindMember(identity, "super_properties", json::Keys::Exact);
+        properties && properties->is_object())
+        superProperties_ = *properties;
     if (distinctId_.empty()) {
         distinctId_ = Guid::NewGuid().ToString();
         SaveIdentity();

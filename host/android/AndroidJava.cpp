@@ -5,6 +5,7 @@
 #include "host/android/JavaClass.h"
 #include "host/android/SimulatedAndroid.h"
 #include "host/app/Application.h"
+#include "host/json/JsonParse.h"
 #include "host/log/Log.h"
 
 namespace resident::host::android {
@@ -20,7 +21,7 @@ SimulatedAndroidSettings PackagedSettings() {
     auto text = Application::ReadPackagedFile(SimulatedAndroidSettings::kPackagedFile);
     if (!text) return SimulatedAndroidSettings::Responsive();
     try {
-        return SimulatedAndroidSettings::FromJson(nlohmann::json::parse(*text));
+        return SimulatedAndroidSettings::FromJson(json::Parse(*text, SimulatedAndroidSettings::kPackagedFile));
     } catch (const std::exception& e) {
         Log::Warning(std::string("[AndroidJava] ") + std::string(SimulatedAndroidSettings::kPackagedFile) +
                      " is not valid, using the defaults: " + e.what());

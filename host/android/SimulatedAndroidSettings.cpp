@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "host/json/JsonReader.h"
+
 namespace resident::host::android {
 
 SimulatedAndroidSettings SimulatedAndroidSettings::Responsive() {
@@ -23,30 +25,25 @@ SimulatedAndroidSettings SimulatedAndroidSettings::Responsive() {
     return settings;
 }
 
-namespace {
-template <class T>
-void Read(const nlohmann::json& json, const char* key, T& field) {
-    if (auto it = json.find(key); it != json.end() && !it->is_null()) field = it->get<T>();
-}
-}  // namespace
-
-SimulatedAndroidSettings SimulatedAndroidSettings::FromJson(const nlohmann::json& json) {
+SimulatedAndroidSettings SimulatedAndroidSettings::FromJson(const nlohmann::json& given) {
     SimulatedAndroidSettings settings = Responsive();
-    if (!json.is_object()) return settings;
-    Read(json, "hasActivity", settings.hasActivity);
-    Read(json, "oaid", settings.oaid);
-    Read(json, "androidId", settings.androidId);
-    Read(json, "hasNotch", settings.hasNotch);
-    Read(json, "safeInsetTop", settings.safeInsetTop);
-    Read(json, "safeInsetBottom", settings.safeInsetBottom);
-    Read(json, "safeInsetLeft", settings.safeInsetLeft);
-    Read(json, "safeInsetRight", settings.safeInsetRight);
-    Read(json, "installedPackages", settings.installedPackages);
-    Read(json, "qqJoinAnswer", settings.qqJoinAnswer);
-    Read(json, "channelId", settings.channelId);
-    Read(json, "gameId", settings.gameId);
-    Read(json, "answers", settings.answers);
-    Read(json, "failures", settings.failures);
+    if (!given.is_object()) return settings;
+    // A null entry keeps the responsive default.
+    const json::Reader fields(given, kPackagedFile, {json::Keys::Exact, json::Null::Missing});
+    fields.Read("hasActivity", settings.hasActivity);
+    fields.Read("oaid", settings.oaid);
+    fields.Read("androidId", settings.androidId);
+    fields.Read("hasNotch", settings.hasNotch);
+    fields.Read("safeInsetTop", settings.safeInsetTop);
+    fields.Read("safeInsetBottom", settings.safeInsetBottom);
+    fields.Read("safeInsetLeft", settings.safeInsetLeft);
+    fields.Read("safeInsetRight", settings.safeInsetRight);
+    fields.Read("installedPackages", settings.installedPackages);
+    fields.Read("qqJoinAnswer", settings.qqJoinAnswer);
+    fields.Read("channelId", settings.channelId);
+    fields.Read("gameId", settings.gameId);
+    fields.Read("answers", settings.answers);
+    fields.Read("failures", settings.failures);
     return settings;
 }
 

@@ -2,9 +2,10 @@
 
 #include <map>
 #include <vector>
-#include <nlohmann/json.hpp>
 
+#include "host/Errors.h"
 #include "host/app/Application.h"
+#include "host/json/JsonDocument.h"
 #include "host/log/Log.h"
 #include "host/text/Utf8.h"
 
@@ -31,11 +32,12 @@ std::map<std::string, std::string, std::less<>> LoadTable(std::string_view langu
     auto text = Application::ReadPackagedFile(path);
     if (!text) return terms;
     try {
-        auto json = nlohmann::json::parse(*text);
-        for (const auto& [term, translation] : json.items())
-            if (translation.is_string()) terms.emplace(term, translation.get<std::string>());
-    } catch (const nlohmann::json::exception& e) {
-        Log::Error("[Localization] unreadable " + path + ": " + e.what());
+        const json::Document table(*text, path);
+        // A term whose translation is not text has none.
+        for (const auto& [term, translation] : table->Members())
+            if (translation.value().is_string()) terms.emplace(term, translation.As<std::string>());
+    } catch (const InvalidDataError& e) {
+        Log::Error(std::string("[Localization] unreadable ") + e.what());
     }
     return terms;
 }
@@ -47,11 +49,12 @@ const std::map<std::string, std::string, std::less<>>& Codes() {
     auto text = Application::ReadPackagedFile(Localization::kLanguageList);
     if (!text) return *codes;
     try {
-        for (const auto& entry : nlohmann::json::parse(*text))
-            if (entry.contains("Name") && entry.contains("Code"))
-                codes->emplace(entry["Code"].get<std::string>(), entry["Name"].get<std::string>());
-    } catch (const nlohmann::json::exception& e) {
-        Log::Error(std::string("[Localization] unreadable ").append(Localization::kLanguageList) + ": " + e.what());
+        const json::Document list(*text, Localization::kLanguageList);
+        for (const auto& entry : list->Items())
+            if (entry.Has("Name") && entry.Has("Code"))
+                codes->emplace(entry.Get<std::string>("Code"), entry.Get<std::string>("Name"));
+    } catch (const InvalidDataError& e) {
+        Log::Error(std::string("[Localization] unreadable ") + e.what());
     }
     return *codes;
 }

@@ -8,33 +8,34 @@
 
 #include "host/Errors.h"
 #include "host/crypto/Bytes.h"
+#include "host/json/JsonDocument.h"
 #include "host/log/Log.h"
 #include "host/text/Utf8.h"
 
 namespace resident::host {
 namespace {
 
-using nlohmann::json;
+using Json = nlohmann::json;
 
 std::string ToHex(std::string_view bytes) {
     return crypto::ToHex(crypto::AsBytes(bytes));
 }
 
-std::string FromHex(std::string_view hex) {
+std::string FromHex(const json::Reader& hex) {
     crypto::ByteVector bytes;
-    if (!crypto::TryFromHex(hex, bytes))
-        throw InvalidDataError("bad hexadecimal text (odd length or a non-hex digit)");
+    if (!crypto::TryFromHex(hex.As<std::string>(), bytes))
+        hex.Fail(json::Expected("hexadecimal text (an even number of hex digits)"));
     return std::string(crypto::AsText(bytes));
 }
 
-json EncodeFloat(float f) {
+Json EncodeFloat(float f) {
     if (std::isnan(f)) return "nan";
     if (std::isinf(f)) return f > 0 ? "inf" : "-inf";
     // Widening is exact and the writer prints doubles so they read back bit for bit.
     return static_cast<double>(f);
 }
 
-json EncodeValue(const PreferenceValue& value) {
+Json EncodeValue(const PreferenceValue& value) {
     if (const auto* i = std::get_if<std::int32_t>(&value)) return {{"t", "int"}, {"v", *i}};
     if (const auto* f = std::get_if<float>(&value)) return {{"t", "float"}, {"v", EncodeFloat(*f)}};
     const auto& s = std::get<std::string>(value);
@@ -42,63 +43,36 @@ json EncodeValue(const PreferenceValue& value) {
     return {{"t", "string"}, {"hex", ToHex(s)}};
 }
 
-std::int32_t DecodeInt(const json& v) {
-    if (v.is_number_unsigned()) {
-        auto u = v.get<std::uint64_t>();
-        if (u <= static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
-            return static_cast<std::int32_t>(u);
-    } else if (v.is_number_integer()) {
-        auto i = v.get<std::int64_t>();
-        if (i >= std::numeric_limits<std::int32_t>::min() &&
-            i <= std::numeric_limits<std::int32_t>::max())
-            return static_cast<std::int32_t>(i);
-    }
-    throw InvalidDataError("an int entry needs a 32-bit integer value");
+float DecodeFloat(const json::Reader& v) {
+    if (!v.value().is_string()) return v.As<float>();
+    const auto& s = v.value().get_ref<const std::string&>();
+    if (s == "nan") return std::numeric_limits<float>::quiet_NaN();
+    if (s == "inf") return std::numeric_limits<float>::infinity();
+    if (s == "-inf") return -std::numeric_limits<float>::infinity();
+    v.Fail(json::Expected(R"(a number in float range, "inf", "-inf" or "nan")"));
 }
 
-float DecodeFloat(const json& v) {
-    if (v.is_string()) {
-        const auto& s = v.get_ref<const std::string&>();
-        if (s == "nan") return std::numeric_limits<float>::quiet_NaN();
-        if (s == "inf") return std::numeric_limits<float>::infinity();
-        if (s == "-inf") return -std::numeric_limits<float>::infinity();
-    } else if (v.is_number()) {
-        double d = v.get<double>();
-        if (std::fabs(d) <= std::numeric_limits<float>::max()) return static_cast<float>(d);
-    }
-    throw InvalidDataError(
-        "a float entry needs a number in float range, \"inf\", \"-inf\" or \"nan\"");
+std::string DecodeString(const json::Reader& entry) {
+    if (auto v = entry.Member("v"); v && v->value().is_string()) return v->As<std::string>();
+    if (auto h = entry.Member("hex"); h && h->value().is_string()) return FromHex(*h);
+    entry.Fail(json::Expected(R"(a string "v" or "hex")"));
 }
 
-std::string DecodeString(const json& entry) {
-    if (auto v = entry.find("v"); v != entry.end() && v->is_string()) return v->get<std::string>();
-    if (auto h = entry.find("hex"); h != entry.end() && h->is_string())
-        return FromHex(h->get_ref<const std::string&>());
-    throw InvalidDataError("a string entry needs a string \"v\" or \"hex\"");
-}
-
-PreferenceValue DecodeValue(const json& entry) {
-    if (!entry.is_object()) throw InvalidDataError("an entry is not an object");
-    auto t = entry.find("t");
-    if (t == entry.end() || !t->is_string()) throw InvalidDataError("an entry has no type \"t\"");
-    const auto& type = t->get_ref<const std::string&>();
+PreferenceValue DecodeValue(const json::Reader& entry) {
+    const json::Reader t = entry.At("t");
+    const auto type = t.As<std::string>();
     if (type == "string") return DecodeString(entry);
-    auto v = entry.find("v");
-    if (v == entry.end()) throw InvalidDataError("an entry has no value \"v\"");
-    if (type == "int") return DecodeInt(*v);
-    if (type == "float") return DecodeFloat(*v);
-    throw InvalidDataError("unknown entry type \"" + type + "\"");
+    if (type == "int") return entry.Get<std::int32_t>("v");
+    if (type == "float") return DecodeFloat(entry.At("v"));
+    t.Fail("unknown entry type \"" + type + "\"");
 }
 
-void CheckVersion(const json& root) {
-    auto version = root.find("version");
-    if (version == root.end() || !version->is_number_integer())
-        throw InvalidDataError("no format \"version\"");
-    auto v = version->get<std::int64_t>();
+void CheckVersion(const json::Reader& root) {
+    const json::Reader version = root.At("version");
+    auto v = version.As<std::int64_t>();
     if (v > PreferenceStore::kFormatVersion)
-        throw InvalidDataError("written in format " + std::to_string(v) + " by a newer version");
-    if (v != PreferenceStore::kFormatVersion)
-        throw InvalidDataError("unknown format " + std::to_string(v));
+        version.Fail("written in format " + std::to_string(v) + " by a newer version");
+    if (v != PreferenceStore::kFormatVersion) version.Fail("unknown format " + std::to_string(v));
 }
 
 std::string UtcTimestamp() {
@@ -178,10 +152,10 @@ bool PreferenceStore::Save() {
 }
 
 std::string PreferenceStore::Serialize() const {
-    json entries = json::object();
-    json rawEntries = json::array();
+    Json entries = Json::object();
+    Json rawEntries = Json::array();
     for (const auto& [key, value] : entries_) {
-        json encoded = EncodeValue(value);
+        Json encoded = EncodeValue(value);
         if (IsValidUtf8(key)) {
             entries[key] = std::move(encoded);
         } else {
@@ -189,41 +163,18 @@ std::string PreferenceStore::Serialize() const {
             rawEntries.push_back(std::move(encoded));
         }
     }
-    json root = {{"version", kFormatVersion}, {"entries", std::move(entries)}};
+    Json root = {{"version", kFormatVersion}, {"entries", std::move(entries)}};
     if (!rawEntries.empty()) root["rawEntries"] = std::move(rawEntries);
     return root.dump(1, ' ', false) + "\n";
 }
 
 void PreferenceStore::Deserialize(std::string_view text) {
-    json root;
-    try {
-        root = json::parse(text);
-    } catch (const json::parse_error& e) {
-        throw InvalidDataError(std::string("not JSON: ") + e.what());
-    }
-    if (!root.is_object()) throw InvalidDataError("the top level is not an object");
-    CheckVersion(root);
-    auto entries = root.find("entries");
-    if (entries == root.end() || !entries->is_object())
-        throw InvalidDataError("no \"entries\" object");
-
+    const json::Document root(text, "preferences");
+    CheckVersion(root.root());
     std::map<std::string, PreferenceValue, std::less<>> loaded;
-    for (const auto& [key, entry] : entries->items()) {
-        try {
-            loaded[key] = DecodeValue(entry);
-        } catch (const InvalidDataError& e) {
-            throw InvalidDataError("entry \"" + key + "\": " + e.what());
-        }
-    }
-    if (auto raw = root.find("rawEntries"); raw != root.end()) {
-        if (!raw->is_array()) throw InvalidDataError("\"rawEntries\" is not an array");
-        for (const auto& entry : *raw) {
-            auto k = entry.is_object() ? entry.find("k") : entry.end();
-            if (k == entry.end() || !k->is_string())
-                throw InvalidDataError("a raw entry has no key \"k\"");
-            loaded[FromHex(k->get_ref<const std::string&>())] = DecodeValue(entry);
-        }
-    }
+    for (const auto& [key, entry] : root->At("entries").Members()) loaded[key] = DecodeValue(entry);
+    if (auto raw = root->Member("rawEntries"))
+        for (const auto& entry : raw->Items()) loaded[FromHex(entry.At("k"))] = DecodeValue(entry);
     entries_ = std::move(loaded);
     dirty_ = false;
 }

@@ -3,27 +3,26 @@
 #include <string>
 
 #include "host/Errors.h"
+#include "host/app/RelativePath.h"
 
 namespace resident::crates {
 
 namespace {
 
 const char* Fault(std::string_view name) {
-    if (name.empty()) return "is empty";
-    if (name.find('\0') != std::string_view::npos) return "contains a NUL character";
-    if (name.find('\\') != std::string_view::npos) return "contains a backslash";
-    if (name.find(':') != std::string_view::npos) return "contains a colon";
-    if (name.front() == '/') return "is absolute";
-    std::size_t start = 0;
-    while (start <= name.size()) {
-        std::size_t end = name.find('/', start);
-        if (end == std::string_view::npos) end = name.size();
-        const std::string_view segment = name.substr(start, end - start);
-        if (segment.empty()) return "has an empty path segment";
-        if (segment == "." || segment == "..") return "leaves its folder";
-        start = end + 1;
+    using F = host::RelativePath::Fault;
+    switch (host::RelativePath::Check(name, host::RelativePath::Rules::Plain)) {
+        case F::None: return nullptr;
+        case F::Empty: return "is empty";
+        case F::NulCharacter: return "contains a NUL character";
+        case F::Backslash: return "contains a backslash";
+        case F::Colon: return "contains a colon";
+        case F::Absolute: return "is absolute";
+        case F::EmptySegment: return "has an empty path segment";
+        case F::CurrentSegment:
+        case F::ParentSegment: return "leaves its folder";
     }
-    return nullptr;
+    return "is refused";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "host/app/RelativePath.h"
 #include "host/log/Log.h"
 
 namespace resident::host {
@@ -25,17 +26,6 @@ std::string Printable(std::string_view text) {
     return out;
 }
 
-bool HasParentStep(std::string_view path) {
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        std::size_t end = path.find('/', start);
-        if (end == std::string_view::npos) end = path.size();
-        if (path.substr(start, end - start) == "..") return true;
-        start = end + 1;
-    }
-    return false;
-}
-
 bool IsRegularFile(const std::filesystem::path& path) {
     std::error_code ec;
     return std::filesystem::is_regular_file(path, ec);
@@ -44,11 +34,19 @@ bool IsRegularFile(const std::filesystem::path& path) {
 }  // namespace
 
 std::string_view PackagedFiles::RefusalReason(std::string_view relativePath) {
-    if (relativePath.empty()) return "the path is empty";
-    if (relativePath.find('\0') != std::string_view::npos) return "the path contains a NUL byte";
-    if (relativePath.find('\\') != std::string_view::npos) return "the path contains a backslash";
-    if (relativePath.front() == '/') return "the path is absolute";
-    if (HasParentStep(relativePath)) return "the path leaves the application folder through \"..\"";
+    using F = RelativePath::Fault;
+    switch (RelativePath::Check(relativePath, RelativePath::Rules::StayInside)) {
+        case F::None: return {};
+        case F::Empty: return "the path is empty";
+        case F::NulCharacter: return "the path contains a NUL byte";
+        case F::Backslash: return "the path contains a backslash";
+        case F::Absolute: return "the path is absolute";
+        case F::ParentSegment: return "the path leaves the application folder through \"..\"";
+        // Only the plain rules refuse these.
+        case F::Colon:
+        case F::EmptySegment:
+        case F::CurrentSegment: return {};
+    }
     return {};
 }
 

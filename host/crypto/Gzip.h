@@ -19,8 +19,10 @@ ByteVector GzipCompress(ByteSpan data, int level = 6);
 
 enum class GzipError {
     None,
-    BadData,            // corrupt, truncated, or failing the CRC-32/length check
-    InsufficientSpace,  // a valid member whose content is larger than the buffer
+    BadHeader,          // not a gzip member: magic, method, reserved flags, or optional fields cut short
+    Truncated,          // the input ends before the member does (exact inflate: or before the buffer is full)
+    InsufficientSpace,  // the content is larger than the buffer
+    Corrupt,            // the deflate stream is invalid, or the content fails the trailer's CRC-32 or length
     TrailingData,       // bytes follow the end of the member
 };
 
@@ -34,8 +36,22 @@ struct GzipInflateResult {
 // Inflates one member into a buffer the caller sized from what it already
 // knows (a manifest entry, or GzipStoredSize). Uses libdeflate, which is much
 // faster than zlib when the whole input and output are at hand. Content
-// shorter than the buffer succeeds with the smaller size.
+// shorter than the buffer succeeds with the smaller size. InsufficientSpace is
+// reported only for a member that is otherwise whole and valid.
 GzipInflateResult GzipInflateInto(ByteSpan gzip, std::span<std::uint8_t> output);
+
+struct GzipExactResult {
+    GzipError error = GzipError::None;
+    ByteVector content;  // exactly the size asked for, on success
+};
+
+// Inflates a member that is the whole input (its trailer is the last eight
+// bytes) and whose content must be exactly `size` bytes long. The header is
+// checked before the content buffer is allocated, the content before the
+// trailer: a stream that ends early is Truncated, one that yields a byte more
+// is InsufficientSpace (the rest is not inflated), and only a stream of the
+// right length is held against its CRC-32 and length.
+GzipExactResult GzipInflateExact(ByteSpan gzip, std::size_t size);
 
 // The length the trailer records (modulo 2^32, as the format stores it), or
 // nullopt when the input is too short to be a gzip member.

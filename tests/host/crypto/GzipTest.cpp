@@ -129,16 +129,62 @@ TEST_F(GzipTest, LibdeflateInflatesIntoCallerBuffers) {
     EXPECT_EQ(GzipInflateInto(gzip_, small).error, GzipError::InsufficientSpace);
 
     EXPECT_EQ(GzipInflateInto(ByteSpan(gzip_).first(gzip_.size() / 2), exact).error,
-              GzipError::BadData);
+              GzipError::Truncated);
     EXPECT_EQ(GzipInflateInto(ByteSpan(gzip_).first(gzip_.size() - 3), exact).error,
-              GzipError::BadData);
+              GzipError::Truncated);
     ByteVector badCrc = gzip_;
     badCrc[badCrc.size() - 6] ^= 0x01;
-    EXPECT_EQ(GzipInflateInto(badCrc, exact).error, GzipError::BadData);
+    EXPECT_EQ(GzipInflateInto(badCrc, exact).error, GzipError::Corrupt);
     ByteVector trailing = gzip_;
     trailing.push_back(0);
     EXPECT_EQ(GzipInflateInto(trailing, exact).error, GzipError::TrailingData);
-    EXPECT_EQ(GzipInflateInto({}, exact).error, GzipError::BadData);
+    EXPECT_EQ(GzipInflateInto({}, exact).error, GzipError::BadHeader);
+    ByteVector reservedFlag = gzip_;
+    reservedFlag[3] = 0x20;
+    EXPECT_EQ(GzipInflateInto(reservedFlag, exact).error, GzipError::BadHeader);
+    ByteVector brokenStream = gzip_;
+    brokenStream[10] = 0xFF;  // block type 3 does not exist
+    EXPECT_EQ(GzipInflateInto(brokenStream, exact).error, GzipError::Corrupt);
+}
+
+TEST_F(GzipTest, ExactInflateTellsEveryWayTheContentCanMissItsSize) {
+    const GzipExactResult whole = GzipInflateExact(gzip_, data_.size());
+    EXPECT_EQ(whole.error, GzipError::None);
+    EXPECT_EQ(whole.content, data_);
+
+    auto with = [this](auto change) {
+        ByteVector copy = gzip_;
+        change(copy);
+        return copy;
+    };
+    struct Case {
+        const char* name;
+        ByteVector gzip;
+        std::size_t size;
+        GzipError error;
+    };
+    const Case cases[] = {
+        {"content one byte longer", gzip_, data_.size() - 1, GzipError::InsufficientSpace},
+        {"content one byte shorter", gzip_, data_.size() + 1, GzipError::Truncated},
+        {"deflate data cut", with([](ByteVector& g) { g.erase(g.begin() + 2000, g.end() - 8); }), data_.size(),
+         GzipError::Truncated},
+        {"CRC-32", with([](ByteVector& g) { g[g.size() - 8] ^= 1; }), data_.size(), GzipError::Corrupt},
+        {"stored length", with([](ByteVector& g) { g[g.size() - 1] ^= 1; }), data_.size(), GzipError::Corrupt},
+        {"broken block", with([](ByteVector& g) { g[10] = 0xFF; }), data_.size(), GzipError::Corrupt},
+        {"not deflate", with([](ByteVector& g) { g[2] = 9; }), data_.size(), GzipError::BadHeader},
+        {"name into the trailer", ByteVector{0x1F, 0x8B, 8, 0x08, 0, 0, 0, 0, 0, 3, 'n', 'a', 'm', 'e', 1, 2, 3, 4, 1, 0, 0, 0},
+         1, GzipError::BadHeader},
+        {"too short", ByteVector(gzip_.begin(), gzip_.begin() + 17), data_.size(), GzipError::BadHeader},
+    };
+    for (const Case& c : cases) {
+        const GzipExactResult result = GzipInflateExact(c.gzip, c.size);
+        EXPECT_EQ(result.error, c.error) << c.name;
+        EXPECT_TRUE(result.content.empty()) << c.name;
+    }
+
+    // A header that cannot be read is refused before the content is allocated.
+    EXPECT_EQ(GzipInflateExact(with([](ByteVector& g) { g[3] = 0x20; }), std::size_t{1} << 62).error,
+              GzipError::BadHeader);
 }
 
 }  // namespace

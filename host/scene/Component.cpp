@@ -1,22 +1,10 @@
 #include "host/scene/Component.h"
 
-#include "host/log/Log.h"
+#include "host/log/Guarded.h"
 #include "host/scene/Engine.h"
 #include "host/scene/SceneObject.h"
 
 namespace resident::host {
-namespace {
-// A throwing hook is logged and the walk it is part of goes on, as for Update.
-template <class F>
-void Guarded(F&& f) {
-    try {
-        f();
-    } catch (...) {
-        Log::Exception(std::current_exception());
-    }
-}
-}  // namespace
-
 Component::~Component() {
     if (Engine* e = Engine::TryCurrent()) {
         if (live_) e->OnComponentDead(*this);

@@ -4,24 +4,13 @@
 #include <atomic>
 #include <exception>
 
-#include "host/log/Log.h"
+#include "host/log/Guarded.h"
 #include "host/scene/Component.h"
 #include "host/scene/SceneObject.h"
 
 namespace resident::host {
 namespace {
 Engine* gCurrent = nullptr;
-
-template <class F>
-void Guarded(F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        Log::Exception(e);
-    } catch (...) {
-        Log::Exception(std::current_exception());
-    }
-}
 }  // namespace
 
 Engine::Engine(std::unique_ptr<Clock> clock) : clock_(std::move(clock)), scenes_(std::make_unique<SceneManager>()) {

@@ -80,15 +80,9 @@ std::size_t RoutineRunner::runningCount() const {
     return count;
 }
 
-std::int32_t RoutineRunner::nextEndOfFrame() const {
-    std::int32_t frame = engine_.time().frameCount;
-    bool phaseStillAhead = engine_.insideFrame() && endOfFramePhaseFrame_ != frame;
-    return phaseStillAhead ? frame : frame + 1;
-}
-
 void RoutineRunner::RunPhase(bool endOfFrame) {
     std::int32_t frame = engine_.time().frameCount;
-    if (endOfFrame) endOfFramePhaseFrame_ = frame;
+    if (endOfFrame) endOfFrameRun_.Ran(frame);
     // Routines started during the walk take their next step in a later phase.
     std::size_t count = routines_.size();
     for (std::size_t i = 0; i < count; ++i) {
@@ -156,7 +150,7 @@ void RoutineRunner::Arm(RunningRoutine& routine, const WaitInstruction& instruct
         void operator()(const WaitWhile&) const { r.wait = RoutineWait::While; }
         void operator()(const WaitForEndOfFrame&) const {
             r.wait = RoutineWait::EndOfFrame;
-            r.earliestFrame = runner.nextEndOfFrame();
+            r.earliestFrame = runner.endOfFrameRun_.NextRunFrame(runner.engine_);
         }
         void operator()(const Routine&) const {}  // entered by Advance, never armed
         void operator()(const RoutineHandle&) const { r.wait = RoutineWait::Handle; }

@@ -8,6 +8,7 @@
 #include "host/routines/Routine.h"
 #include "host/routines/RoutineHandle.h"
 #include "host/scene/Engine.h"
+#include "host/scene/FrameHookMark.h"
 
 namespace resident::host {
 
@@ -67,12 +68,11 @@ private:
     void Arm(detail::RunningRoutine& routine, const WaitInstruction& instruction);
     bool IsDue(const detail::RunningRoutine& routine, std::int32_t frame, bool endOfFrame) const;
     void Finish(detail::RunningRoutine& routine);
-    std::int32_t nextEndOfFrame() const;
 
     Engine& engine_;
     Engine::HookId updateHook_ = 0;
     Engine::HookId endOfFrameHook_ = 0;
-    std::int32_t endOfFramePhaseFrame_ = -1;
+    FrameHookMark endOfFrameRun_;
     std::vector<std::shared_ptr<detail::RunningRoutine>> routines_;
 };
 

@@ -40,17 +40,9 @@ TaskScheduler& TaskScheduler::Current() {
     return engine.Service<TaskScheduler>();
 }
 
-std::int32_t TaskScheduler::nextUpdateFrame() const {
-    std::int32_t frame = engine_.time().frameCount;
-    bool phaseStillAhead = engine_.insideFrame() && updatePhaseFrame_ != frame;
-    return phaseStillAhead ? frame : frame + 1;
-}
+std::int32_t TaskScheduler::nextUpdateFrame() const { return updateRun_.NextRunFrame(engine_); }
 
-std::int32_t TaskScheduler::nextEndOfFrame() const {
-    std::int32_t frame = engine_.time().frameCount;
-    bool phaseStillAhead = engine_.insideFrame() && endOfFramePhaseFrame_ != frame;
-    return phaseStillAhead ? frame : frame + 1;
-}
+std::int32_t TaskScheduler::nextEndOfFrame() const { return endOfFrameRun_.NextRunFrame(engine_); }
 
 void TaskScheduler::ParkUntilUpdate(detail::FrameWait& wait, std::coroutine_handle<> handle,
                                     std::int32_t earliestFrame) {
@@ -76,13 +68,13 @@ std::size_t TaskScheduler::parkedCount() const {
 }
 
 void TaskScheduler::RunUpdatePhase() {
-    updatePhaseFrame_ = engine_.time().frameCount;
+    updateRun_.Ran(engine_.time().frameCount);
     DrainMainThreadQueue();
     ResumeDue(update_, scratch_, true);
 }
 
 void TaskScheduler::RunEndOfFramePhase() {
-    endOfFramePhaseFrame_ = engine_.time().frameCount;
+    endOfFrameRun_.Ran(engine_.time().frameCount);
     ResumeDue(endOfFrame_, scratch_, false);
 }
 

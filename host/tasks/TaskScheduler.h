@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/scene/Engine.h"
+#include "host/scene/FrameHookMark.h"
 #include "host/tasks/Cancellation.h"
 
 namespace resident::host {
@@ -96,8 +97,8 @@ private:
     std::thread::id mainThread_;
     Engine::HookId updateHook_ = 0;
     Engine::HookId endOfFrameHook_ = 0;
-    std::int32_t updatePhaseFrame_ = -1;
-    std::int32_t endOfFramePhaseFrame_ = -1;
+    FrameHookMark updateRun_;
+    FrameHookMark endOfFrameRun_;
     std::vector<detail::FrameWait*> update_;
     std::vector<detail::FrameWait*> endOfFrame_;
     std::vector<detail::FrameWait*> scratch_;

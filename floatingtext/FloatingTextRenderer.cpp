@@ -197,6 +197,7 @@ DamageTextGlyphAtlas* FloatingTextRenderer::GlyphAtlas() const { return _glyphAt
 void FloatingTextRenderer::SetPreference(FloatingTextBackendPreference preference) {
     if (preference == _preference) return;
     _preference = preference;
+    _instancedShaderMissing = false;
     ResolveBackend();
 }
 
@@ -278,20 +279,25 @@ void FloatingTextRenderer::EnsureResources() {
         _instancedPropBlocks.assign(MaxInstancedBatches, {});
         createdBlocks = true;
     }
-    if (!_instancedMaterial) {
-        host::Shader* shader = host::Shader::Find(InstancedShaderName);
-        if (!shader) shader = host::Shader::LoadResource(InstancedShaderResource);
-        if (shader) {
-            _autoInstancedMaterial = std::make_unique<host::Material>(shader, "FloatingTextInstanced_AutoCreated");
-            _instancedMaterial = _autoInstancedMaterial.get();
-            _glyphAtlasDirty = true;
-        }
-    }
+    if (!_instancedMaterial && !_instancedShaderMissing) CreateInstancedMaterial();
     if (createdBlocks) {
         ApplyGlyphDataToBlocks(_structuredPropBlocks);
         ApplyGlyphDataToBlocks(_instancedPropBlocks);
     }
     ApplyGlyphAtlas();
+}
+
+void FloatingTextRenderer::CreateInstancedMaterial() {
+    host::Shader* shader = host::Shader::Find(InstancedShaderName);
+    if (!shader) shader = host::Shader::LoadResource(InstancedShaderResource);
+    if (!shader) {
+        // Looking again every frame would only repeat the file lookups.
+        _instancedShaderMissing = true;
+        return;
+    }
+    _autoInstancedMaterial = std::make_unique<host::Material>(shader, "FloatingTextInstanced_AutoCreated");
+    _instancedMaterial = _autoInstancedMaterial.get();
+    _glyphAtlasDirty = true;
 }
 
 void FloatingTextRenderer::ResolveBackend() {

@@ -97,10 +97,14 @@ protected:
 
 private:
     static std::vector<FloatingTextRenderer*>& s_ActiveRenderers();
+    void CreateInstancedMaterial();
 
     host::Ref<host::Material> _structuredMaterial;
     host::Ref<host::Material> _instancedMaterial;
     std::unique_ptr<host::Material> _autoInstancedMaterial;
+    // Set when neither lookup found the instanced shader; cleared when the
+    // backend preference changes, which is when another look is worth it.
+    bool _instancedShaderMissing = false;
     FloatingTextBackendPreference _preference = FloatingTextBackendPreference::Auto;
     // Weak: the atlas is an asset the game may unload while the renderer lives on.
     host::Ref<DamageTextGlyphAtlas> _glyphAtlas;

@@ -5,6 +5,7 @@
 #include "floatingtext/FloatingTextPool.h"
 #include "floatingtext/ManagerFixture.h"
 #include "host/graphics/CommandList.h"
+#include "support/alloc/AllocationCounter.h"
 
 namespace resident::Game::FloatingText {
 namespace {
@@ -109,6 +110,45 @@ TEST_F(FloatingTextRendererTest, MissingShaderLeavesTheInstancedBackendUnusable)
     host::Shader::RegisterBuiltIn(std::string(FloatingTextRenderer::InstancedShaderName), source);
     EXPECT_EQ(other->InstancedMaterial(), nullptr);
     EXPECT_EQ(other->ActiveBackend(), FloatingTextRenderBackend::Unavailable);
+}
+
+// Takes the built-in instanced shader away; puts it back at the latest when
+// the test ends, as later tests need it.
+class InstancedShaderRemoved {
+public:
+    InstancedShaderRemoved() { host::Shader::RemoveBuiltIn(FloatingTextRenderer::InstancedShaderName); }
+    ~InstancedShaderRemoved() { Restore(); }
+    void Restore() { host::Shader::RegisterBuiltIn(std::string(FloatingTextRenderer::InstancedShaderName), source_); }
+
+private:
+    std::string source_{FloatingTextRenderer::InstancedShaderSource()};
+};
+
+TEST_F(FloatingTextRendererTest, AMissingInstancedShaderIsLookedForOnceNotEveryFrame) {
+    InstancedShaderRemoved removed;
+    auto* other = host::SceneObject::Create("Other")->AddComponent<FloatingTextRenderer>();
+    other->SetTargetCamera(camera);
+    other->SetMaterials(structured.get(), nullptr);
+    ASSERT_EQ(other->ActiveBackend(), FloatingTextRenderBackend::StructuredBuffer);
+    Prepare(10);
+    other->PrepareFrame(pool->AllInstances(), 10);
+    other->PrepareFrame(pool->AllInstances(), 10);
+
+    const long before = host::test::HeapAllocations();
+    other->PrepareFrame(pool->AllInstances(), 10);
+    EXPECT_EQ(host::test::HeapAllocations(), before) << "a frame with the shader missing allocates nothing";
+    EXPECT_EQ(other->TotalRenderedInstances(), 10);
+
+    // A change of backend preference is the moment to look again.
+    removed.Restore();
+    other->PrepareFrame(pool->AllInstances(), 10);
+    EXPECT_EQ(other->InstancedMaterial(), nullptr);
+    other->SetPreference(FloatingTextBackendPreference::StructuredBuffer);
+    other->PrepareFrame(pool->AllInstances(), 10);
+    ASSERT_NE(other->InstancedMaterial(), nullptr);
+    EXPECT_EQ(other->InstancedMaterial()->name(), "FloatingTextInstanced_AutoCreated");
+    other->SetPreference(FloatingTextBackendPreference::Instanced);
+    EXPECT_EQ(other->ActiveBackend(), FloatingTextRenderBackend::Instanced);
 }
 
 TEST_F(FloatingTextRendererTest, RecordsOnlyForItsCamera) {

@@ -14,12 +14,16 @@ host::RoutineHandle CoroutineMgr::Run(host::Object* go, host::Routine coroutine)
     runner->bound = go;
     runner->unbound = go == nullptr;
     host::RoutineHandle handle = host::StartRoutine(*this, RunInternal(runner));
-    if (Log && handle.get()) CoroutineDictionary[handle.get()] = runner->id;
+    if (Log && handle.running()) {
+        CoroutineDictionary[handle.get()] = runner->id;
+        runner->recorded = handle.get();
+    }
     return handle;
 }
 
 host::Routine CoroutineMgr::RunInternal(std::shared_ptr<Runner> runner) {
     runner->id = ID++;
+    const Bookkeeping bookkeeping(*this, *runner);
     if (Log) RunningCoroutine.push_back(runner->id);
     host::Object* bound = runner->bound.raw();
     runner->name = bound ? bound->name() : "无绑定物体";
@@ -39,7 +43,14 @@ host::Routine CoroutineMgr::RunInternal(std::shared_ptr<Runner> runner) {
         }
         co_yield runner->routine.Current();
     }
-    Finished(runner->id);
+}
+
+CoroutineMgr::Bookkeeping::~Bookkeeping() {
+    // The manager may be gone already: its routines end after it.
+    CoroutineMgr* manager = manager_.raw();
+    if (!manager) return;
+    if (auto key = runner_.recorded.lock()) manager->CoroutineDictionary.erase(key);
+    manager->Finished(runner_.id);
 }
 
 void CoroutineMgr::Finished(std::int32_t id) {

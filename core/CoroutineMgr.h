@@ -28,7 +28,7 @@ public:
     bool Log = false;
     // Identifiers of the routines started by Run that have not ended (only while Log is on).
     std::vector<std::int32_t> RunningCoroutine;
-    // Identifier of each routine started by Run (only while Log is on).
+    // Identifier of each routine started by Run that has not ended (only while Log is on).
     std::unordered_map<std::shared_ptr<host::detail::RunningRoutine>, std::int32_t> CoroutineDictionary;
 
     // `go` may be null: the routine then runs to its end whatever is destroyed.
@@ -45,6 +45,23 @@ private:
         bool unbound = false;
         std::int32_t id = 0;
         std::string name;
+        // The dictionary's key, once recorded. Weak: the runner lives in the
+        // routine's own record, which a strong key here would keep alive.
+        std::weak_ptr<host::detail::RunningRoutine> recorded;
+    };
+    // Lives in the runner's frame: however the routine ends (its body, Stop,
+    // its bound object, the manager going inactive, an exception), the frame
+    // goes and takes the routine out of the bookkeeping.
+    class Bookkeeping {
+    public:
+        Bookkeeping(CoroutineMgr& manager, const Runner& runner) : manager_(&manager), runner_(runner) {}
+        ~Bookkeeping();
+        Bookkeeping(const Bookkeeping&) = delete;
+        Bookkeeping& operator=(const Bookkeeping&) = delete;
+
+    private:
+        host::Ref<CoroutineMgr> manager_;
+        const Runner& runner_;
     };
 
     host::Routine RunInternal(std::shared_ptr<Runner> runner);

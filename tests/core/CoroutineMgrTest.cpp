@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -114,6 +116,49 @@ TEST_F(CoroutineMgrTest, StopEndsTheRoutineWithoutItsEndLine) {
     EXPECT_FALSE(handle.running());
     EXPECT_TRUE(mgr_->RunningCoroutine.empty());
     EXPECT_FALSE(log().Contains("正常结束"));
+}
+
+host::Routine Throws() {
+    co_yield nullptr;
+    throw std::runtime_error("step failed");
+}
+
+// Every way a logged routine can end leaves no trace in the bookkeeping, and
+// the manager no longer keeps the ended routine's record alive.
+TEST_F(CoroutineMgrTest, BookkeepingForgetsARoutineHoweverItEnds) {
+    struct Case {
+        const char* name;
+        host::Routine (*routine)(std::vector<int>*);
+        bool bound;
+        void (*end)(CoroutineMgr&, host::SceneObject& bound, const host::RoutineHandle&);
+    };
+    const Case cases[] = {
+        {"ends", [](std::vector<int>* f) { return Steps(f, 2); }, false, [](auto&, auto&, auto&) {}},
+        {"bound object destroyed", [](std::vector<int>* f) { return Steps(f, 10); }, true,
+         [](auto&, host::SceneObject& bound, auto&) { host::Object::Destroy(&bound); }},
+        {"stopped", [](std::vector<int>* f) { return Steps(f, 10); }, false,
+         [](CoroutineMgr& mgr, auto&, const host::RoutineHandle& h) { mgr.Stop(h); }},
+        {"manager inactive", [](std::vector<int>* f) { return Steps(f, 10); }, false,
+         [](CoroutineMgr& mgr, auto&, auto&) { mgr.sceneObject().SetActive(false); }},
+        {"step throws", [](std::vector<int>*) { return Throws(); }, false, [](auto&, auto&, auto&) {}},
+    };
+    for (const Case& c : cases) {
+        auto* mgr = host::SceneObject::Create(std::string("mgr ") + c.name)->AddComponent<CoroutineMgr>();
+        mgr->Log = true;
+        auto* bound = host::SceneObject::Create("bound");
+        std::vector<int> frames;
+        host::RoutineHandle handle = mgr->Run(c.bound ? bound : nullptr, c.routine(&frames));
+        std::weak_ptr<host::detail::RunningRoutine> record = handle.get();
+        ASSERT_EQ(mgr->CoroutineDictionary.size(), 1u) << c.name;
+        Step();
+        c.end(*mgr, *bound, handle);
+        Step(4);
+        EXPECT_FALSE(handle.running()) << c.name;
+        EXPECT_TRUE(mgr->RunningCoroutine.empty()) << c.name;
+        EXPECT_TRUE(mgr->CoroutineDictionary.empty()) << c.name;
+        handle = {};
+        EXPECT_TRUE(record.expired()) << c.name;
+    }
 }
 
 TEST_F(CoroutineMgrTest, WaitPollsFromTheNextFrameAndActsOnce) {

@@ -10,20 +10,47 @@
 namespace resident::host {
 namespace {
 
-std::vector<const SceneObject*>& Walked() {
-    static std::vector<const SceneObject*> walked;
-    return walked;
+// What the walks share. Hooks run during a walk can start another one (an
+// activation change, a destruction), so each walk stacks its part on top and
+// takes it off again; the capacity stays, so warm walks allocate nothing.
+struct WalkStorage {
+    std::vector<const SceneObject*> walked;
+    std::vector<Ref<Component>> components;
+    std::vector<Ref<SceneObject>> children;
+};
+
+WalkStorage& Storage() {
+    static WalkStorage storage;
+    return storage;
 }
 
+std::vector<const SceneObject*>& Walked() { return Storage().walked; }
+
 // Hooks may add, destroy or move components and children while a list is
-// walked, so a walk goes over what was there and skips what has left.
+// walked, so a walk goes over what was there and skips what has left: it
+// holds references to the list's items on top of a shared stack. Items are
+// read by index, as nested walks may move the stack's storage.
 template <class T>
-std::vector<Ref<T>> Snapshot(const std::vector<std::unique_ptr<T>>& list) {
-    std::vector<Ref<T>> out;
-    out.reserve(list.size());
-    for (auto& item : list) out.emplace_back(item.get());
-    return out;
-}
+class Snapshot {
+public:
+    Snapshot(std::vector<Ref<T>>& stack, const std::vector<std::unique_ptr<T>>& list)
+        : stack_(stack), begin_(stack.size()) {
+        for (auto& item : list) stack_.emplace_back(item.get());
+        end_ = stack_.size();
+    }
+    ~Snapshot() { stack_.erase(stack_.begin() + static_cast<std::ptrdiff_t>(begin_), stack_.end()); }
+    Snapshot(const Snapshot&) = delete;
+    Snapshot& operator=(const Snapshot&) = delete;
+
+    std::size_t size() const { return end_ - begin_; }
+    // The item while its memory exists.
+    T* raw(std::size_t i) const { return stack_[begin_ + i].raw(); }
+
+private:
+    std::vector<Ref<T>>& stack_;
+    std::size_t begin_;
+    std::size_t end_;
+};
 
 }  // namespace
 
@@ -110,10 +137,14 @@ void SceneObject::RefreshHierarchy(bool parentActive) {
     activeInHierarchy_ = now;
     if (!now) ++deactivations_;
     WalkScope walk(*this);
-    for (auto& ref : Snapshot(components_))
-        if (Component* c = ref.raw(); c && c->owner_ == this) c->Refresh();
-    for (auto& ref : Snapshot(children_))
-        if (SceneObject* child = ref.raw(); child && child->parent_ == this)
+    {
+        const Snapshot<Component> components(Storage().components, components_);
+        for (std::size_t i = 0; i < components.size(); ++i)
+            if (Component* c = components.raw(i); c && c->owner_ == this) c->Refresh();
+    }
+    const Snapshot<SceneObject> children(Storage().children, children_);
+    for (std::size_t i = 0; i < children.size(); ++i)
+        if (SceneObject* child = children.raw(i); child && child->parent_ == this)
             child->RefreshHierarchy(activeInHierarchy_);
 }
 
@@ -140,10 +171,14 @@ void SceneObject::MarkDestroyed() {
 
 void SceneObject::RunDestroyHooks() {
     WalkScope walk(*this);
-    for (auto& ref : Snapshot(components_))
-        if (Component* c = ref.raw(); c && c->owner_ == this) c->RunTeardownHooks();
-    for (auto& ref : Snapshot(children_))
-        if (SceneObject* child = ref.raw(); child && child->parent_ == this) child->RunDestroyHooks();
+    {
+        const Snapshot<Component> components(Storage().components, components_);
+        for (std::size_t i = 0; i < components.size(); ++i)
+            if (Component* c = components.raw(i); c && c->owner_ == this) c->RunTeardownHooks();
+    }
+    const Snapshot<SceneObject> children(Storage().children, children_);
+    for (std::size_t i = 0; i < children.size(); ++i)
+        if (SceneObject* child = children.raw(i); child && child->parent_ == this) child->RunDestroyHooks();
 }
 
 void SceneObject::Teardown() {

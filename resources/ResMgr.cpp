@@ -271,80 +271,117 @@ host::Task<void> ResMgr::WaitForViewLoadsIdle() {
     }
 }
 
+// One LoadView call: the content it began against and the prefetch it may use.
+struct ResMgr::ViewLoad {
+    host::Ref<ResMgr> self;
+    std::int32_t generation;
+    std::shared_ptr<const AssetInfoList::Index> index;
+    std::string version;
+    std::string view;
+    std::shared_ptr<ViewAssetPrefetch> prefetch;
+
+    bool IsCurrent() const {
+        return self && self->_viewLoadGeneration == generation && self->AssetNameToBundle == index &&
+               ViewResourceVersion() == version;
+    }
+    void ReleasePrefetch() {
+        if (prefetch && self)
+            self->ReleasePrefetch(prefetch);
+        else if (prefetch)
+            prefetch->Dispose();
+        prefetch.reset();
+    }
+    [[noreturn]] void Cancel() {
+        ReleasePrefetch();
+        throw host::OperationCanceledError();
+    }
+    void CancelUnlessCurrent() {
+        if (!IsCurrent()) Cancel();
+    }
+    Progress ProgressReporter() const {
+        return [self = self, generation = generation, index = index, view = view](float value) {
+            if (!self || self->_viewLoadGeneration != generation || self->AssetNameToBundle != index) return;
+            PostNotify("NC_Loading",
+                       NotifyTable::Make({{"asset", view}, {"msg", std::string("加载界面")}, {"progress", value}}));
+        };
+    }
+};
+
 host::Task<void> ResMgr::LoadView(std::string view, std::function<void(host::SceneObject*)> onResult) {
     host::Ref<ResMgr> self(this);
     const std::int32_t generation = _viewLoadGeneration;
+    auto initialized = WaitUntilInitialized(generation);
+    co_await initialized;
+    ViewLoad load{self, generation, AssetNameToBundle, ViewResourceVersion(), std::move(view), nullptr};
+    load.prefetch = PrefetchFor(load.view);
+    auto fetch = LoadViewTemplate(load);
+    AssetHandle handle = co_await fetch;
+    host::SceneObject* instance = InstantiateView(handle, load);
+    if (onResult) onResult(instance);
+}
+
+host::Task<void> ResMgr::WaitUntilInitialized(std::int32_t generation) {
+    host::Ref<ResMgr> self(this);
     while (!Initialized) {
         if (!self || _viewLoadGeneration != generation) throw host::OperationCanceledError();
         auto poll = host::Delay(0.1, host::TimeBase::Realtime);
         co_await poll;
         if (!self) throw host::OperationCanceledError();
     }
-    const auto index = AssetNameToBundle;
-    const std::string version = ViewResourceVersion();
-    auto isCurrent = [self, generation, index, version] {
-        return self && self->_viewLoadGeneration == generation && self->AssetNameToBundle == index &&
-               ViewResourceVersion() == version;
-    };
+}
 
+std::shared_ptr<ViewAssetPrefetch> ResMgr::PrefetchFor(const std::string& view) {
     std::shared_ptr<ViewAssetPrefetch> prefetch = _viewPrefetch;
-    if (prefetch && !prefetch->IsCurrent()) {
+    if (!prefetch) return nullptr;
+    if (!prefetch->IsCurrent()) {
         ReleasePrefetch(prefetch);
-        prefetch.reset();
-    } else if (prefetch && prefetch->FullPath != GetAssetFullPath(view)) {
-        prefetch.reset();
+        return nullptr;
     }
-    auto releasePrefetch = [&] {
-        if (prefetch && self) self->ReleasePrefetch(prefetch);
-        else if (prefetch) prefetch->Dispose();
-        prefetch.reset();
-    };
+    if (prefetch->FullPath != GetAssetFullPath(view)) return nullptr;
+    return prefetch;
+}
 
-    auto progress = [self, generation, index, view](float value) {
-        if (!self || self->_viewLoadGeneration != generation || self->AssetNameToBundle != index) return;
-        PostNotify("NC_Loading", NotifyTable::Make({{"asset", view}, {"msg", std::string("加载界面")}, {"progress", value}}));
-    };
-
+// The view's template, with a second try one frame after a failed first.
+host::Task<ResMgr::AssetHandle> ResMgr::LoadViewTemplate(ViewLoad& load) {
     AssetHandle handle;
     for (int attempt = 0; attempt < 2 && !handle; ++attempt) {
-        if (!isCurrent()) {
-            releasePrefetch();
-            throw host::OperationCanceledError();
-        }
+        load.CancelUnlessCurrent();
         if (attempt > 0) {
             auto frame = host::NextFrame();
             co_await frame;
-            if (!isCurrent()) {
-                releasePrefetch();
-                throw host::OperationCanceledError();
-            }
+            load.CancelUnlessCurrent();
         }
-        auto load = LoadAssetAsync(view, crates::AssetTypes::Template(), progress);
-        handle = co_await load;
+        auto fetch = LoadAssetAsync(load.view, crates::AssetTypes::Template(), load.ProgressReporter());
+        handle = co_await fetch;
     }
-    if (!isCurrent()) {
+    if (!load.IsCurrent()) {
         if (handle) handle->Release();
-        releasePrefetch();
-        throw host::OperationCanceledError();
+        load.Cancel();
     }
     if (!handle) {
-        releasePrefetch();
-        throw host::InvalidOperationError("加载界面失败：" + view);
+        load.ReleasePrefetch();
+        throw host::InvalidOperationError("加载界面失败：" + load.view);
     }
+    co_return handle;
+}
+
+// The instance holds the template's handle and the prefetched dependencies;
+// the load's own holds go either way.
+host::SceneObject* ResMgr::InstantiateView(const AssetHandle& handle, ViewLoad& load) {
     host::SceneObject* instance = nullptr;
     try {
         instance = host::Instantiate(*handle->GetAsset<host::ObjectTemplate>());
         handle->Require(instance);
-        if (prefetch) prefetch->RequireDependencies(instance);
+        if (load.prefetch) load.prefetch->RequireDependencies(instance);
     } catch (...) {
         handle->Release();
-        releasePrefetch();
+        load.ReleasePrefetch();
         if (instance) host::Object::Destroy(instance);
         throw;
     }
     handle->Release();
-    releasePrefetch();
-    if (onResult) onResult(instance);
+    load.ReleasePrefetch();
+    return instance;
 }
 
 void ResMgr::PrefetchView(std::string resourceName, Kestrel::Utility::Tools::StartupLoadQueue queue,

@@ -82,7 +82,12 @@ protected:
 
 private:
     host::Task<bool> LoadAssetList();
+    struct ViewLoad;
     host::Task<void> LoadView(std::string view, std::function<void(host::SceneObject*)> onResult);
+    host::Task<void> WaitUntilInitialized(std::int32_t generation);
+    std::shared_ptr<ViewAssetPrefetch> PrefetchFor(const std::string& view);
+    host::Task<AssetHandle> LoadViewTemplate(ViewLoad& load);
+    static host::SceneObject* InstantiateView(const AssetHandle& handle, ViewLoad& load);
     void ReleasePrefetch(const std::shared_ptr<ViewAssetPrefetch>& prefetch);
     bool PassesViewIdentity(const AssetHandle& handle);
     void PostListProgress(float progress);

@@ -188,64 +188,79 @@ void CopyApp(const fs::path& source, const fs::path& app) {
     for (const auto& file : files) WriteBytes(app / fs::relative(file, from), ReadBytes(file));
 }
 
-}  // namespace
+void Report(const PackOptions& options, const std::string& line) {
+    if (options.progress) options.progress(line);
+}
 
-PackResult ContentPacker::Pack(const PackOptions& options) {
+void CheckOptions(const PackOptions& options) {
     if (options.cdn.empty() || options.app.empty()) throw host::ArgumentError("both --cdn and --app are needed");
     ContentPath::Check(options.versionFileName, "version file name");
     ContentPath::Check(options.manifestName, "manifest name");
-    auto report = [&](const std::string& line) {
-        if (options.progress) options.progress(line);
-    };
+}
 
-    std::vector<Asset> assets = CollectAssets(options.source);
-    if (options.mainLogic) AddMainLogic(options, assets, options.app);
-
+// The binary asset list of everything collected so far, sorted by full path.
+std::vector<AssetInfo> AddAssetList(std::vector<Asset>& assets) {
     std::vector<AssetInfo> infos;
     for (const auto& asset : assets) infos.push_back(asset.info);
     std::sort(infos.begin(), infos.end(), [](const AssetInfo& a, const AssetInfo& b) { return a.FullPath() < b.FullPath(); });
     AssetInfoList::ParseAssetInfo(infos);  // bare names, full and short paths must stay unique
     const std::string listPath = std::string(kMainDir) + "/AssetInfosBin.bytes";
     assets.push_back({listPath, "raw", AssetInfoList::Encode(infos), InfoOf(listPath)});
-    const bool hasAudioList = std::any_of(assets.begin(), assets.end(),
-                                          [](const Asset& a) { return a.path == "Assets/zPak/AudioInfo.json"; });
-    if (!hasAudioList) {
-        nlohmann::ordered_json audio = nlohmann::ordered_json::object();
-        for (const auto& info : infos)
-            if (info.Ex == ".wav") audio[*info.Name] = *info.Name;
-        const std::string text = audio.dump(2) + "\n";
-        assets.push_back({"Assets/zPak/AudioInfo.json", "text", ByteVector(text.begin(), text.end()),
-                          InfoOf("Assets/zPak/AudioInfo.json")});
-    }
+    return infos;
+}
 
+// A source tree without its own audio list gets one naming every WAV file.
+void AddAudioListUnlessPresent(std::vector<Asset>& assets, const std::vector<AssetInfo>& infos) {
+    constexpr std::string_view kAudioList = "Assets/zPak/AudioInfo.json";
+    if (std::any_of(assets.begin(), assets.end(), [&](const Asset& a) { return a.path == kAudioList; })) return;
+    nlohmann::ordered_json audio = nlohmann::ordered_json::object();
+    for (const auto& info : infos)
+        if (info.Ex == ".wav") audio[*info.Name] = *info.Name;
+    const std::string text = audio.dump(2) + "\n";
+    assets.push_back({std::string(kAudioList), "text", ByteVector(text.begin(), text.end()), InfoOf(kAudioList)});
+}
+
+std::map<std::string, std::vector<BundleAsset>> GroupByBundle(std::vector<Asset>& assets) {
     std::map<std::string, std::vector<BundleAsset>> groups;
     for (auto& asset : assets)
         groups[BundleNameOf(asset.bundleOf.empty() ? asset.path : asset.bundleOf)].push_back(
             {asset.path, asset.type, std::move(asset.data)});
+    return groups;
+}
 
+ManifestBundle WriteBundle(const std::string& name, std::vector<BundleAsset>& members, const PackOptions& options) {
+    std::sort(members.begin(), members.end(), [](const auto& a, const auto& b) { return a.path < b.path; });
+    const ByteVector file = BundleFile::Build(members);
+    const std::string digest = BundleFile::HeaderDigest(file);
+    ManifestBundle bundle;
+    bundle.name = name;
+    bundle.file = name + "_" + digest.substr(0, 8) + (options.extensionless ? "" : ".bundle");
+    bundle.size = static_cast<std::int64_t>(file.size());
+    bundle.hash = digest;
+    for (const auto& member : members) bundle.assets.push_back({member.path, member.type});
+    const fs::path target = options.extensionless ? options.cdn / name / (digest.substr(0, 8) + ".empty")
+                                                  : options.cdn / bundle.file;
+    WriteBytes(target, file);
+    Report(options, "bundle " + bundle.file + " (" + std::to_string(members.size()) + " assets)");
+    return bundle;
+}
+
+Manifest WriteBundles(std::map<std::string, std::vector<BundleAsset>> groups, const PackOptions& options,
+                      PackResult& result) {
     Manifest manifest;
     manifest.name = options.manifestName;
     manifest.version = options.version;
-    PackResult result;
     for (auto& [name, members] : groups) {
-        std::sort(members.begin(), members.end(), [](const auto& a, const auto& b) { return a.path < b.path; });
-        const ByteVector file = BundleFile::Build(members);
-        const std::string digest = BundleFile::HeaderDigest(file);
-        ManifestBundle bundle;
-        bundle.name = name;
-        bundle.file = name + "_" + digest.substr(0, 8) + (options.extensionless ? "" : ".bundle");
-        bundle.size = static_cast<std::int64_t>(file.size());
-        bundle.hash = digest;
-        for (const auto& member : members) bundle.assets.push_back({member.path, member.type});
-        const fs::path target = options.extensionless ? options.cdn / name / (digest.substr(0, 8) + ".empty")
-                                                      : options.cdn / bundle.file;
-        WriteBytes(target, file);
-        report("bundle " + bundle.file + " (" + std::to_string(members.size()) + " assets)");
+        manifest.bundles.push_back(WriteBundle(name, members, options));
         result.assets += static_cast<int>(members.size());
         ++result.bundles;
-        manifest.bundles.push_back(std::move(bundle));
     }
+    return manifest;
+}
 
+// Writes the manifest under a name carrying its digest, and the version file
+// that points at it; returns the version file's path.
+std::string WriteVersionFile(const Manifest& manifest, const PackOptions& options) {
     const std::string manifestText = manifest.ToJson();
     VersionFile version;
     version.version = options.version;
@@ -255,17 +270,35 @@ PackResult ContentPacker::Pack(const PackOptions& options) {
                                  host::crypto::Md5Hex(manifestText)});
     WriteText(options.cdn / manifestFile, manifestText);
     WriteText(options.cdn / options.versionFileName, version.ToJson());
-    result.versionFile = Generic(options.cdn / options.versionFileName);
+    return Generic(options.cdn / options.versionFileName);
+}
 
+// The source tree's server list, or one that names only this version file.
+void WriteServerList(const PackOptions& options) {
     const fs::path serverList = options.source / "ServerList.json";
     if (fs::exists(serverList))
         WriteBytes(options.cdn / "ServerList.json", ReadBytes(serverList));
     else
         WriteText(options.cdn / "ServerList.json",
                   nlohmann::ordered_json{{"GameVersionFiles", options.versionFileName}}.dump(2) + "\n");
+}
+
+}  // namespace
+
+PackResult ContentPacker::Pack(const PackOptions& options) {
+    CheckOptions(options);
+    std::vector<Asset> assets = CollectAssets(options.source);
+    if (options.mainLogic) AddMainLogic(options, assets, options.app);
+    const std::vector<AssetInfo> infos = AddAssetList(assets);
+    AddAudioListUnlessPresent(assets, infos);
+
+    PackResult result;
+    const Manifest manifest = WriteBundles(GroupByBundle(assets), options, result);
+    result.versionFile = WriteVersionFile(manifest, options);
+    WriteServerList(options);
     CopyApp(options.source, options.app);
-    report("version " + options.version + ": " + std::to_string(result.bundles) + " bundles, " +
-           std::to_string(result.assets) + " assets");
+    Report(options, "version " + options.version + ": " + std::to_string(result.bundles) + " bundles, " +
+                        std::to_string(result.assets) + " assets");
     return result;
 }
 

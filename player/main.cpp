@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -55,6 +56,62 @@ bool LoadFirstScene(host::SceneManager& scenes, const std::string& scene) {
     return parsed.ec == std::errc() && scenes.LoadScene(index);
 }
 
+
+int Refuse(const std::string& error) {
+    std::fprintf(stderr, "resident-player: %s\n", error.c_str());
+    return 2;
+}
+
+// The data folder, created if need be; empty (after saying why) when it cannot be.
+std::optional<fs::path> PrepareDataDir(const player::PlayerOptions& options) {
+    fs::path dataDir = options.dataDir.empty() ? DefaultDataDir() : fs::path(options.dataDir);
+    std::error_code ec;
+    fs::create_directories(dataDir, ec);
+    if (!ec) return dataDir;
+    std::fprintf(stderr, "resident-player: cannot create the data folder %s: %s (choose another with --data-dir)\n",
+                 dataDir.c_str(), ec.message().c_str());
+    return std::nullopt;
+}
+
+void ConfigureApplication(const player::PlayerOptions& options, host::RuntimePlatform platform,
+                          const fs::path& dataDir) {
+    host::ApplicationSettings settings;
+    settings.platform = platform;
+    settings.dataPath = dataDir;
+    settings.persistentDataPath = dataDir;
+    settings.streamingAssetsPath = FindAppDir(options.appDir);
+    host::Application::Configure(settings);
+    host::Preferences::Open(dataDir);
+}
+
+int RenderFloatingText(const std::string& png) {
+    std::string error;
+    if (!Game::FloatingText::RenderFloatingTextDemo(png, &error)) {
+        std::fprintf(stderr, "resident-player: cannot render floating text: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("wrote %s\n", png.c_str());
+    return 0;
+}
+
+// Boots the first scene and runs the frame loop; the frames run, or empty
+// (after listing the scenes there are) when the scene is unknown.
+std::optional<int> RunFirstScene(const player::PlayerOptions& options) {
+    host::Engine engine;
+    engine.uncapped = options.uncapped;
+    engine.targetFrameRate = host::Application::targetFrameRate();
+    player::RegisterBuiltInScenes(engine.scenes());
+    // SDK adapters register their types by kind before the first scene loads.
+    RegistrationHooks::RunAll();
+    if (!LoadFirstScene(engine.scenes(), options.scene)) {
+        std::fprintf(stderr, "resident-player: no built-in scene '%s'; the player has:", options.scene.c_str());
+        for (int i = 0; i < engine.scenes().sceneCountInBuildSettings(); ++i) std::fprintf(stderr, " %d", i);
+        std::fprintf(stderr, "\n");
+        return std::nullopt;
+    }
+    return engine.Run(options.frames);
+}
+
 }  // namespace
 
 }  // namespace resident
@@ -64,63 +121,21 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     auto options = player::ParsePlayerOptions(args, error);
-    if (!options) {
-        std::fprintf(stderr, "resident-player: %s\n", error.c_str());
-        return 2;
-    }
+    if (!options) return Refuse(error);
     if (options->help) {
         std::fputs(player::PlayerUsage(), stdout);
         return 0;
     }
     auto platform = host::ParseRuntimePlatform(options->platform, error);
-    if (!platform) {
-        std::fprintf(stderr, "resident-player: %s\n", error.c_str());
-        return 2;
-    }
+    if (!platform) return Refuse(error);
+    auto dataDir = PrepareDataDir(*options);
+    if (!dataDir) return 1;
+    ConfigureApplication(*options, *platform, *dataDir);
+    if (!options->floatingTextPng.empty()) return RenderFloatingText(options->floatingTextPng);
 
-    fs::path dataDir = options->dataDir.empty() ? DefaultDataDir() : fs::path(options->dataDir);
-    std::error_code ec;
-    fs::create_directories(dataDir, ec);
-    if (ec) {
-        std::fprintf(stderr, "resident-player: cannot create the data folder %s: %s (choose another with --data-dir)\n",
-                     dataDir.c_str(), ec.message().c_str());
-        return 1;
-    }
-    host::ApplicationSettings settings;
-    settings.platform = *platform;
-    settings.dataPath = dataDir;
-    settings.persistentDataPath = dataDir;
-    settings.streamingAssetsPath = FindAppDir(options->appDir);
-    host::Application::Configure(settings);
-    host::Preferences::Open(dataDir);
-
-    if (!options->floatingTextPng.empty()) {
-        if (!Game::FloatingText::RenderFloatingTextDemo(options->floatingTextPng, &error)) {
-            std::fprintf(stderr, "resident-player: cannot render floating text: %s\n", error.c_str());
-            return 1;
-        }
-        std::printf("wrote %s\n", options->floatingTextPng.c_str());
-        return 0;
-    }
-
-    int frames = 0;
-    {
-        host::Engine engine;
-        engine.uncapped = options->uncapped;
-        engine.targetFrameRate = host::Application::targetFrameRate();
-        player::RegisterBuiltInScenes(engine.scenes());
-        // SDK adapters register their types by kind before the first scene loads.
-        RegistrationHooks::RunAll();
-        if (!LoadFirstScene(engine.scenes(), options->scene)) {
-            std::fprintf(stderr, "resident-player: no built-in scene '%s'; the player has:", options->scene.c_str());
-            for (int i = 0; i < engine.scenes().sceneCountInBuildSettings(); ++i)
-                std::fprintf(stderr, " %d", i);
-            std::fprintf(stderr, "\n");
-            return 2;
-        }
-        frames = engine.Run(options->frames);
-    }
+    const std::optional<int> frames = RunFirstScene(*options);
+    if (!frames) return 2;
     host::Preferences::Close();
-    host::Log::Info("[Player] ran " + std::to_string(frames) + " frames");
+    host::Log::Info("[Player] ran " + std::to_string(*frames) + " frames");
     return 0;
 }

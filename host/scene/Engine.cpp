@@ -24,7 +24,16 @@ Engine::~Engine() {
     shuttingDown_ = true;
     scenes_->UnloadAll();
     destroyQueue_.clear();
-    for (auto it = serviceOrder_.rbegin(); it != serviceOrder_.rend(); ++it) services_[*it].reset();
+    // A service going away can reach another one (a coroutine frame the task
+    // scheduler drops runs destructors that look one up); one created then is
+    // taken down in turn, so the list is consumed from its end.
+    while (!serviceOrder_.empty()) {
+        const std::size_t slot = serviceOrder_.back();
+        serviceOrder_.pop_back();
+        // Out of the table first: a lookup meanwhile finds it gone.
+        std::unique_ptr<EngineService> service = std::move(services_[slot]);
+        service.reset();
+    }
     hooks_.clear();
     scenes_.reset();
     gCurrent = previous_;

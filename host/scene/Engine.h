@@ -27,7 +27,9 @@ enum class FramePhase {
 };
 
 // A module-owned object that lives as long as the engine (task scheduler,
-// routine runner, HTTP client...). Destroyed after the scenes are torn down.
+// routine runner, HTTP client, the state behind the static facades...).
+// Created on first use by Engine::Service<T>(); destroyed after the scenes
+// are torn down, in the reverse order of creation.
 class EngineService {
 public:
     virtual ~EngineService() = default;

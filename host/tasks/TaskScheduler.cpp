@@ -14,7 +14,6 @@ TaskScheduler::TaskScheduler(Engine& engine)
     updateHook_ = engine_.AddFrameHook(FramePhase::Update, [this] { RunUpdatePhase(); });
     endOfFrameHook_ =
         engine_.AddFrameHook(FramePhase::EndOfFrame, [this] { RunEndOfFramePhase(); });
-    cached_ = this;
     sharedInstance_.store(this);
 }
 
@@ -23,7 +22,6 @@ TaskScheduler::~TaskScheduler() {
     engine_.RemoveFrameHook(endOfFrameHook_);
     TaskScheduler* self = this;
     sharedInstance_.compare_exchange_strong(self, nullptr);
-    if (cached_ == this) cached_ = nullptr;
     DestroyAll(update_);
     DestroyAll(endOfFrame_);
     std::vector<std::coroutine_handle<>> posted;
@@ -35,9 +33,7 @@ TaskScheduler::~TaskScheduler() {
 }
 
 TaskScheduler& TaskScheduler::Current() {
-    Engine& engine = Engine::Current();
-    if (cached_ && &cached_->engine_ == &engine) return *cached_;
-    return engine.Service<TaskScheduler>();
+    return Engine::Current().Service<TaskScheduler>();
 }
 
 std::int32_t TaskScheduler::nextUpdateFrame() const { return updateRun_.NextRunFrame(engine_); }

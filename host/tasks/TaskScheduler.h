@@ -106,7 +106,8 @@ private:
     std::vector<std::coroutine_handle<>> mainThreadQueue_;
     std::vector<std::coroutine_handle<>> draining_;
 
-    static inline TaskScheduler* cached_ = nullptr;
+    // Worker threads cannot ask for the current engine; they post to the
+    // scheduler of the engine created last that is still alive.
     static inline std::atomic<TaskScheduler*> sharedInstance_{nullptr};
 };
 

@@ -95,11 +95,14 @@ int RenderFloatingText(const std::string& png) {
 }
 
 // Boots the first scene and runs the frame loop; the frames run, or empty
-// (after listing the scenes there are) when the scene is unknown.
-std::optional<int> RunFirstScene(const player::PlayerOptions& options) {
+// (after listing the scenes there are) when the scene is unknown. The
+// application, its preferences and the platform belong to the engine, so it
+// comes first; its end saves the preferences.
+std::optional<int> RunFirstScene(const player::PlayerOptions& options, host::RuntimePlatform platform,
+                                 const fs::path& dataDir) {
     host::Engine engine;
     engine.uncapped = options.uncapped;
-    engine.targetFrameRate = host::Application::targetFrameRate();
+    ConfigureApplication(options, platform, dataDir);
     player::RegisterBuiltInScenes(engine.scenes());
     // SDK adapters register their types by kind before the first scene loads.
     RegistrationHooks::RunAll();
@@ -128,14 +131,13 @@ int main(int argc, char** argv) {
     }
     auto platform = host::ParseRuntimePlatform(options->platform, error);
     if (!platform) return Refuse(error);
+    // The demo runs an engine of its own and needs neither the data folder nor the application.
+    if (!options->floatingTextPng.empty()) return RenderFloatingText(options->floatingTextPng);
     auto dataDir = PrepareDataDir(*options);
     if (!dataDir) return 1;
-    ConfigureApplication(*options, *platform, *dataDir);
-    if (!options->floatingTextPng.empty()) return RenderFloatingText(options->floatingTextPng);
 
-    const std::optional<int> frames = RunFirstScene(*options);
+    const std::optional<int> frames = RunFirstScene(*options, *platform, *dataDir);
     if (!frames) return 2;
-    host::Preferences::Close();
     host::Log::Info("[Player] ran " + std::to_string(*frames) + " frames");
     return 0;
 }

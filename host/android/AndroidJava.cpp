@@ -7,14 +7,19 @@
 #include "host/app/Application.h"
 #include "host/json/JsonParse.h"
 #include "host/log/Log.h"
+#include "host/scene/Engine.h"
 
 namespace resident::host::android {
 
 namespace {
 
+struct BackendState final : EngineService {
+    explicit BackendState(Engine&) {}
+    std::shared_ptr<JavaBackend> backend;
+};
+
 std::shared_ptr<JavaBackend>& Installed() {
-    static std::shared_ptr<JavaBackend> backend;
-    return backend;
+    return Engine::Current().Service<BackendState>().backend;
 }
 
 SimulatedAndroidSettings PackagedSettings() {
@@ -38,8 +43,6 @@ JavaBackend& AndroidJava::backend() {
 }
 
 void AndroidJava::Install(std::shared_ptr<JavaBackend> backend) { Installed() = std::move(backend); }
-
-void AndroidJava::Reset() { Installed().reset(); }
 
 JavaObject AndroidJava::CurrentActivity() {
     return JavaClass(std::string(kPlayerClass)).GetStatic<JavaObject>(kCurrentActivityField);

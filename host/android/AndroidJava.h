@@ -8,9 +8,9 @@
 
 namespace resident::host::android {
 
-// The process-wide entry to the Java side. On a device the JNI backend is
-// installed at start-up; everywhere else the first use installs the simulated
-// Java side with the settings of the packaged file
+// The entry to the Java side, kept by the running engine. On a device the JNI
+// backend is installed at start-up; everywhere else the first use installs the
+// simulated Java side with the settings of the packaged file
 // "Configs/SimulatedAndroid.json" (built-in defaults when there is none), so a
 // player started as the Android platform has a native side to talk to. Tests
 // install their own simulated side.
@@ -22,8 +22,6 @@ public:
 
     static JavaBackend& backend();
     static void Install(std::shared_ptr<JavaBackend> backend);
-    // Drops the installed backend; the next use installs the default again.
-    static void Reset();
 
     // The running activity, or a null reference when there is none.
     static JavaObject CurrentActivity();

@@ -16,12 +16,11 @@
 namespace resident::host {
 namespace {
 
-constexpr int kEngineDefaultFrameRate = Engine::kDefaultTargetFrameRate;
-
-struct ApplicationState {
+struct ApplicationState final : EngineService {
+    explicit ApplicationState(Engine&) {}
     ApplicationSettings settings;
     PackagedFiles packaged;
-    std::optional<int> targetFrameRate;
+    std::uint64_t configuration = 0;
     bool quitRequested = false;
     std::vector<std::string> openedUrls;
     // xdg-open children not yet reaped; they exit quickly, so each launch
@@ -30,8 +29,7 @@ struct ApplicationState {
 };
 
 ApplicationState& State() {
-    static ApplicationState state;
-    return state;
+    return Engine::Current().Service<ApplicationState>();
 }
 
 bool EnvironmentIs(const char* name, std::string_view expected) {
@@ -87,7 +85,7 @@ void Application::Configure(ApplicationSettings settings) {
     auto& state = State();
     state.packaged = PackagedFiles(settings.streamingAssetsPath);
     state.settings = std::move(settings);
-    state.targetFrameRate.reset();
+    ++state.configuration;
     state.quitRequested = false;
     state.openedUrls.clear();
     ReapLaunched();
@@ -141,14 +139,16 @@ std::filesystem::path Application::temporaryCachePath() {
     return temp / s.companyName / s.productName;
 }
 
+std::uint64_t Application::configuration() {
+    return State().configuration;
+}
+
 int Application::targetFrameRate() {
-    if (auto* engine = Engine::TryCurrent()) return engine->targetFrameRate;
-    return State().targetFrameRate.value_or(kEngineDefaultFrameRate);
+    return Engine::Current().targetFrameRate;
 }
 
 void Application::setTargetFrameRate(int framesPerSecond) {
-    State().targetFrameRate = framesPerSecond;
-    if (auto* engine = Engine::TryCurrent()) engine->targetFrameRate = framesPerSecond;
+    Engine::Current().targetFrameRate = framesPerSecond;
 }
 
 bool Application::runInBackground() {
@@ -165,7 +165,7 @@ SystemLanguage Application::systemLanguage() {
 
 void Application::Quit() {
     State().quitRequested = true;
-    if (auto* engine = Engine::TryCurrent()) engine->RequestQuit();
+    Engine::Current().RequestQuit();
 }
 
 bool Application::quitRequested() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -33,14 +34,19 @@ struct ApplicationSettings {
     bool runInBackground = false;
 };
 
-// Process-wide facts about the running application and the calls that act on
-// the application as a whole (quit, open a web page).
+// Facts about the running application and the calls that act on the
+// application as a whole (quit, open a web page). They belong to the running
+// engine: every engine starts with default settings until Configure, and
+// using them without an engine throws InvalidOperationError.
 class Application {
 public:
-    // Replaces the settings and forgets what earlier runs recorded (quit
-    // request, opened addresses, the remembered frame rate).
+    // Replaces the settings and forgets what was recorded since the last
+    // call (quit request, opened addresses).
     static void Configure(ApplicationSettings settings);
     static const ApplicationSettings& settings();
+    // Grows with every Configure, so what was read from the packaged files of
+    // earlier settings can tell that it is stale.
+    static std::uint64_t configuration();
 
     static RuntimePlatform platform();
     static const std::string& version();
@@ -57,8 +63,7 @@ public:
     static const std::filesystem::path& streamingAssetsPath();
     static std::filesystem::path temporaryCachePath();
 
-    // Reads and writes the running engine's target; without an engine the
-    // value is remembered (and read back) until Configure.
+    // The running engine's target.
     static int targetFrameRate();
     static void setTargetFrameRate(int framesPerSecond);
 

@@ -1,20 +1,26 @@
 #include "host/app/DeveloperConsole.h"
 
+#include "host/scene/Engine.h"
+
 namespace resident::host {
 namespace {
 
-bool& Visible() {
-    static bool visible = false;
-    return visible;
+struct ConsoleState final : EngineService {
+    explicit ConsoleState(Engine&) {}
+    bool visible = false;
+};
+
+ConsoleState& State() {
+    return Engine::Current().Service<ConsoleState>();
 }
 
 }  // namespace
 
 bool DeveloperConsole::visible() {
-    return Visible();
+    return State().visible;
 }
 void DeveloperConsole::setVisible(bool visible) {
-    Visible() = visible;
+    State().visible = visible;
 }
 
 }  // namespace resident::host

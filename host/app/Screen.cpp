@@ -4,11 +4,13 @@
 #include <string>
 
 #include "host/log/Log.h"
+#include "host/scene/Engine.h"
 
 namespace resident::host {
 namespace {
 
-struct ScreenState {
+struct ScreenState final : EngineService {
+    explicit ScreenState(Engine&) {}
     int width = Screen::kDefaultWidth;
     int height = Screen::kDefaultHeight;
     bool fullScreen = true;
@@ -20,8 +22,7 @@ struct ScreenState {
 };
 
 ScreenState& State() {
-    static ScreenState state;
-    return state;
+    return Engine::Current().Service<ScreenState>();
 }
 
 }  // namespace
@@ -87,10 +88,6 @@ int Screen::sleepTimeout() {
 }
 void Screen::setSleepTimeout(int seconds) {
     State().sleepTimeout = seconds;
-}
-
-void Screen::Reset() {
-    State() = ScreenState{};
 }
 
 }  // namespace resident::host

@@ -22,7 +22,8 @@ struct SleepTimeout {
 
 // The simulated display: its size, density, the area free of notches and
 // rounded corners, and how the device is held. Tests and the player set it to
-// act as a given device; the UI layout reads it.
+// act as a given device; the UI layout reads it. Each engine starts with a
+// 1920x1080 landscape screen at 96 dpi.
 class Screen {
 public:
     static constexpr int kDefaultWidth = 1920;
@@ -52,9 +53,6 @@ public:
     // Seconds without input before the display dims, or a SleepTimeout value.
     static int sleepTimeout();
     static void setSleepTimeout(int seconds);
-
-    // Back to the defaults (a 1920x1080 landscape screen at 96 dpi).
-    static void Reset();
 };
 
 }  // namespace resident::host

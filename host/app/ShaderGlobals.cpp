@@ -1,17 +1,28 @@
 #include "host/app/ShaderGlobals.h"
 
+#include <atomic>
+
+#include "host/scene/Engine.h"
+
 namespace resident::host {
 namespace {
 
-struct GlobalsState {
+// Compiled shaders outlive engines and remember the revision they applied, so
+// revisions never repeat across engines: a new engine's empty table is a change.
+std::uint64_t NextRevision() {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
+
+struct GlobalsState final : EngineService {
+    explicit GlobalsState(Engine&) {}
     ShaderGlobals::FloatTable floats;
     ShaderGlobals::VectorTable vectors;
-    std::uint64_t revision = 0;
+    std::uint64_t revision = NextRevision();
 };
 
 GlobalsState& State() {
-    static GlobalsState state;
-    return state;
+    return Engine::Current().Service<GlobalsState>();
 }
 
 template <class Table, class Value>
@@ -21,7 +32,7 @@ void Put(Table& table, std::string_view name, Value value) {
         table.emplace(std::string(name), value);
     else
         it->second = value;
-    ++State().revision;
+    State().revision = NextRevision();
 }
 
 template <class Table, class Value>
@@ -76,7 +87,7 @@ void ShaderGlobals::Clear() {
     auto& s = State();
     s.floats.clear();
     s.vectors.clear();
-    ++s.revision;
+    s.revision = NextRevision();
 }
 
 }  // namespace resident::host

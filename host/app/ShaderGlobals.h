@@ -12,8 +12,8 @@
 namespace resident::host {
 
 // Shader properties set once for every material (wind, fog colour, time of
-// day...). They are stored here, process-wide, and the graphics layer uploads
-// them when it draws. Colours and vectors share one table, as both reach the
+// day...). They are stored here, for the running engine, and the graphics
+// layer uploads them when it draws. Colours and vectors share one table, as both reach the
 // shaders as four floats: a colour set under a name reads back as a vector.
 class ShaderGlobals {
 public:

@@ -13,6 +13,7 @@
 #include "host/app/Application.h"
 #include "host/log/Log.h"
 #include "host/prefs/AtomicFile.h"
+#include "host/scene/Engine.h"
 #include "host/text/Strings.h"
 
 namespace resident::host {
@@ -20,15 +21,15 @@ namespace {
 
 constexpr std::size_t kIdentifierLength = 32;
 
-struct InfoState {
+struct InfoState final : EngineService {
+    explicit InfoState(Engine&) {}
     std::string graphicsDeviceName;
     std::filesystem::path identifierFolder;
     std::string identifier;
 };
 
 InfoState& State() {
-    static InfoState state;
-    return state;
+    return Engine::Current().Service<InfoState>();
 }
 
 std::string ReadText(const std::filesystem::path& file) {

@@ -1,42 +1,51 @@
 #include "host/graphics/CommandListPool.h"
 
 #include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "host/scene/Engine.h"
 
 namespace resident::host {
+namespace {
 
-std::vector<std::unique_ptr<CommandList>>& CommandListPool::Free() {
-    static std::vector<std::unique_ptr<CommandList>> free;
-    return free;
+struct PoolState final : EngineService {
+    explicit PoolState(Engine&) {}
+    std::vector<std::unique_ptr<CommandList>> free;
+    std::vector<std::unique_ptr<CommandList>> used;
+};
+
+PoolState& State() {
+    return Engine::Current().Service<PoolState>();
 }
 
-std::vector<std::unique_ptr<CommandList>>& CommandListPool::InUse() {
-    static std::vector<std::unique_ptr<CommandList>> used;
-    return used;
-}
+}  // namespace
 
 CommandList& CommandListPool::Get(std::string_view name) {
-    auto& free = Free();
-    auto& used = InUse();
-    if (free.empty()) {
-        used.push_back(std::make_unique<CommandList>());
+    auto& pool = State();
+    if (pool.free.empty()) {
+        pool.used.push_back(std::make_unique<CommandList>());
     } else {
-        used.push_back(std::move(free.back()));
-        free.pop_back();
+        pool.used.push_back(std::move(pool.free.back()));
+        pool.free.pop_back();
     }
-    CommandList& list = *used.back();
+    CommandList& list = *pool.used.back();
     list.setName(name);
     return list;
 }
 
 void CommandListPool::Release(CommandList& list) {
-    auto& used = InUse();
-    auto it = std::find_if(used.begin(), used.end(), [&](const auto& p) { return p.get() == &list; });
-    if (it == used.end()) return;
+    auto& pool = State();
+    auto it = std::find_if(pool.used.begin(), pool.used.end(),
+                           [&](const auto& p) { return p.get() == &list; });
+    if (it == pool.used.end()) return;
     list.Clear();
-    Free().push_back(std::move(*it));
-    used.erase(it);
+    pool.free.push_back(std::move(*it));
+    pool.used.erase(it);
 }
 
-std::size_t CommandListPool::FreeCount() { return Free().size(); }
+std::size_t CommandListPool::FreeCount() {
+    return State().free.size();
+}
 
 }  // namespace resident::host

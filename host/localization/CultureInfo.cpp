@@ -3,19 +3,20 @@
 #include <cstdlib>
 #include <optional>
 
+#include "host/scene/Engine.h"
 #include "host/text/IgnoreCase.h"
 
 namespace resident::host {
 namespace {
 
-struct CultureState {
+struct CultureState final : EngineService {
+    explicit CultureState(Engine&) {}
     std::optional<std::string> culture;
     std::optional<std::string> uiCulture;
 };
 
 CultureState& State() {
-    static CultureState state;
-    return state;
+    return Engine::Current().Service<CultureState>();
 }
 
 std::string EnvironmentCulture() {
@@ -69,7 +70,5 @@ std::string CultureInfo::CurrentUICulture() {
 void CultureInfo::SetDefaultThreadCurrentCulture(std::string_view name) { State().culture = std::string(name); }
 
 void CultureInfo::SetDefaultThreadCurrentUICulture(std::string_view name) { State().uiCulture = std::string(name); }
-
-void CultureInfo::Reset() { State() = {}; }
 
 }  // namespace resident::host

@@ -5,8 +5,8 @@
 
 namespace resident::host {
 
-// The process culture by name ("zh-CN", "en-US"). Until something sets it,
-// it comes from the locale of the environment (LC_ALL, LC_MESSAGES, LANG:
+// The process culture by name ("zh-CN", "en-US"), kept by the running engine.
+// Until something sets it, it comes from the locale of the environment (LC_ALL, LC_MESSAGES, LANG:
 // "zh_CN.UTF-8" reads as "zh-CN"; "C" and "POSIX" as the invariant culture "").
 class CultureInfo {
 public:
@@ -15,8 +15,6 @@ public:
     // The process-wide default culture and default UI culture.
     static void SetDefaultThreadCurrentCulture(std::string_view name);
     static void SetDefaultThreadCurrentUICulture(std::string_view name);
-    // Back to the environment's culture.
-    static void Reset();
 
     // "language-REGION" from a POSIX locale name.
     static std::string FromLocale(std::string_view locale);

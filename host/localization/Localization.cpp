@@ -7,27 +7,41 @@
 #include "host/app/Application.h"
 #include "host/json/JsonDocument.h"
 #include "host/log/Log.h"
+#include "host/scene/Engine.h"
 #include "host/text/Utf8.h"
 
 namespace resident::host {
 namespace {
 
-struct LocalizationState {
+using Terms = std::map<std::string, std::string, std::less<>>;
+
+struct LocalizationState final : EngineService {
+    explicit LocalizationState(Engine&) {}
     std::string current;
     std::optional<std::string> deviceOverride;
     // Terms of each language loaded so far; a language without a readable table maps nothing.
-    std::map<std::string, std::map<std::string, std::string, std::less<>>, std::less<>> tables;
+    std::map<std::string, Terms, std::less<>> tables;
     // Language name of each code, from the language list; read once.
-    std::optional<std::map<std::string, std::string, std::less<>>> codes;
+    std::optional<Terms> codes;
+    // The application configuration the tables and codes were read under.
+    std::uint64_t readUnder = 0;
 };
 
+// The state with the tables of the current application folder: what was read
+// from an earlier one is dropped.
 LocalizationState& State() {
-    static LocalizationState state;
+    auto& state = Engine::Current().Service<LocalizationState>();
+    const std::uint64_t configuration = Application::configuration();
+    if (state.readUnder != configuration) {
+        state.tables.clear();
+        state.codes.reset();
+        state.readUnder = configuration;
+    }
     return state;
 }
 
-std::map<std::string, std::string, std::less<>> LoadTable(std::string_view language) {
-    std::map<std::string, std::string, std::less<>> terms;
+Terms LoadTable(std::string_view language) {
+    Terms terms;
     std::string path = std::string(Localization::kTableFolder).append(language).append(".json");
     auto text = Application::ReadPackagedFile(path);
     if (!text) return terms;
@@ -42,7 +56,7 @@ std::map<std::string, std::string, std::less<>> LoadTable(std::string_view langu
     return terms;
 }
 
-const std::map<std::string, std::string, std::less<>>& Codes() {
+const Terms& Codes() {
     auto& codes = State().codes;
     if (codes) return *codes;
     codes.emplace();
@@ -59,7 +73,7 @@ const std::map<std::string, std::string, std::less<>>& Codes() {
     return *codes;
 }
 
-const std::map<std::string, std::string, std::less<>>& Table(std::string_view language) {
+const Terms& Table(std::string_view language) {
     auto& tables = State().tables;
     auto it = tables.find(language);
     if (it == tables.end()) it = tables.emplace(std::string(language), LoadTable(language)).first;
@@ -150,7 +164,5 @@ std::string Localization::FixRightToLeft(std::string_view text) {
         for (std::size_t i = it->first; i < it->first + it->second; ++i) AppendUtf8(out, points[i]);
     return out;
 }
-
-void Localization::Reset() { State() = {}; }
 
 }  // namespace resident::host

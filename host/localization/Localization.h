@@ -10,7 +10,8 @@ namespace resident::host {
 // "Chinese (Simplified)", ...), the device's language, and the translation of
 // terms from tables shipped in the application folder, one JSON object per
 // language at "Localization/<language name>.json" mapping each term to its
-// text. Tables are read on first use of a language and kept.
+// text. Tables are read on first use of a language and kept until the
+// application is configured again. The state belongs to the running engine.
 //
 // "Localization/Languages.json" lists the languages the application knows,
 // each by name and code ([{"Name": "Chinese (Simplified)", "Code":
@@ -43,10 +44,6 @@ public:
     // Reverses the text by code point for a left-to-right renderer, keeping
     // runs of digits (with their separators) and "{...}" parameters as they are.
     static std::string FixRightToLeft(std::string_view text);
-
-    // Drops the loaded tables, the language and the override (the
-    // application folder changed).
-    static void Reset();
 };
 
 }  // namespace resident::host

@@ -1,22 +1,31 @@
 #include "host/prefs/Preferences.h"
 
+#include <cstdlib>
 #include <memory>
 
 #include "host/log/Log.h"
+#include "host/scene/Engine.h"
 
 namespace resident::host {
 namespace {
 
-// Owns the store for the whole process so unsaved changes are written when the
-// process ends normally.
-class StoreOwner {
+void SaveAtExit();
+
+// Owns the engine's store, so unsaved changes are written when the engine
+// shuts down, or when the process ends normally while it still runs.
+class StoreOwner final : public EngineService {
 public:
-    StoreOwner() {
-        // Statics die in the reverse order of their construction; touching the
-        // log here makes it outlive this owner, which may log while saving at exit.
-        Log::RemoveSink(nullptr);
+    explicit StoreOwner(Engine&) {
+        static const bool registered = [] {
+            // Exit handlers and statics go in the reverse order of their
+            // registration; touching the log first makes it outlive the handler,
+            // which may log while saving.
+            Log::RemoveSink(nullptr);
+            return std::atexit(SaveAtExit) == 0;
+        }();
+        (void)registered;
     }
-    ~StoreOwner() { Close(); }
+    ~StoreOwner() override { Close(); }
     StoreOwner(const StoreOwner&) = delete;
     StoreOwner& operator=(const StoreOwner&) = delete;
 
@@ -38,8 +47,12 @@ private:
 };
 
 StoreOwner& TheOwner() {
-    static StoreOwner owner;
-    return owner;
+    return Engine::Current().Service<StoreOwner>();
+}
+
+void SaveAtExit() {
+    if (auto* engine = Engine::TryCurrent())
+        if (auto* owner = engine->FindService<StoreOwner>()) owner->Close();
 }
 
 template <class T>

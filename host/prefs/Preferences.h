@@ -9,9 +9,10 @@
 
 namespace resident::host {
 
-// The player's stored preferences, reached from anywhere. Values live in memory
-// and are written by Save, by Close, and at process exit when there are unsaved
-// changes. Until Open binds a data folder the facade uses a memory-only store
+// The player's stored preferences, reached from anywhere while an engine runs.
+// Values live in memory and are written by Save, by Close, and, when there are
+// unsaved changes, when the engine shuts down or the process exits normally.
+// Until Open binds a data folder the engine's facade uses a memory-only store
 // (nothing is written, nothing is logged). Reading a key that holds another
 // type gives the default, as reading a missing key does.
 class Preferences {

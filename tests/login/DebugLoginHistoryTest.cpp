@@ -21,7 +21,6 @@ protected:
         settings.dataPath = dataDir() / "Game" / "Data";
         host::Application::Configure(std::move(settings));
     }
-    ~DebugLoginHistoryTest() override { host::Application::Configure({}); }
 
     static std::vector<std::string> Keys(const std::vector<LoginHistoryRecord>& records) {
         std::vector<std::string> keys;

@@ -29,7 +29,6 @@ protected:
         host::Application::Configure(std::move(settings));
         ResMgr::RegisterType();
     }
-    ~BuiltinResMgrTemplate() override { host::Application::Configure({}); }
 };
 
 TEST_F(BuiltinResMgrTemplate, CarriesTransparentPlaceholders) {

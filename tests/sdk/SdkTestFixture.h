@@ -70,9 +70,6 @@ protected:
     ~SdkFixture() override {
         GameMgr::NC = nullptr;
         ResetProcessState();
-        host::android::AndroidJava::Reset();
-        host::Preferences::Close();
-        host::Application::Configure({});
     }
 
     static void ResetProcessState() {

@@ -16,8 +16,6 @@ protected:
     DeviceInfoTest() : android(host::android::SimulatedAndroid::Install()) { DeviceInfo::Reset(); }
     ~DeviceInfoTest() override {
         DeviceInfo::Reset();
-        host::android::AndroidJava::Reset();
-        host::Application::Configure({});
     }
     void ActAs(host::RuntimePlatform platform) {
         host::ApplicationSettings settings;

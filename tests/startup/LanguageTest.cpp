@@ -19,12 +19,6 @@ using host::LogLevel;
 
 class LanguageTest : public startup_test::StartupFixture {
 protected:
-    LanguageTest() { host::Localization::Reset(); }
-    ~LanguageTest() override {
-        host::Localization::Reset();
-        host::CultureInfo::Reset();
-    }
-
     // Packages an application folder whose package setting has this area.
     void UseArea(const std::string& area) {
         auto folder = dataDir() / ("app-" + area);
@@ -33,7 +27,6 @@ protected:
         host::ApplicationSettings settings;
         settings.streamingAssetsPath = folder;
         Configure(std::move(settings));
-        host::Localization::Reset();
         host::Preferences::DeleteAll();
     }
 };

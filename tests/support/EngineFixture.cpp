@@ -4,9 +4,6 @@
 #include <system_error>
 
 #include "host/app/Application.h"
-#include "host/app/DeveloperConsole.h"
-#include "host/app/Screen.h"
-#include "host/app/ShaderGlobals.h"
 #include "host/log/Log.h"
 #include "host/prefs/Preferences.h"
 
@@ -33,24 +30,20 @@ std::filesystem::path MakeDataDir() {
 
 EngineFixture::EngineFixture() : dataDir_(MakeDataDir()) {
     if (!std::getenv("RESIDENT_TEST_LOG")) Log::SetConsoleEnabled(false);
-    // Process-wide state starts fresh for every test.
-    ApplicationSettings settings;
-    settings.persistentDataPath = dataDir_;
-    settings.dataPath = dataDir_;
-    Application::Configure(settings);
-    Screen::Reset();
-    ShaderGlobals::Clear();
-    DeveloperConsole::setVisible(false);
-    Preferences::Open(dataDir_);
+    // The engine holds everything the facades keep, so each test starts fresh.
     auto clock = std::make_unique<ManualClock>();
     clock_ = clock.get();
     engine_ = std::make_unique<Engine>(std::move(clock));
     engine_->uncapped = true;
+    ApplicationSettings settings;
+    settings.persistentDataPath = dataDir_;
+    settings.dataPath = dataDir_;
+    Application::Configure(settings);
+    Preferences::Open(dataDir_);
 }
 
 EngineFixture::~EngineFixture() {
     engine_.reset();
-    Preferences::Close();
     std::error_code ec;
     std::filesystem::remove_all(dataDir_, ec);
 }

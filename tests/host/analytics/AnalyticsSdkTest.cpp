@@ -83,12 +83,14 @@ std::vector<std::string> Names(const std::vector<json>& events) {
 
 class AnalyticsSdkTest : public host::test::EngineFixture {
 protected:
-    AnalyticsSdkTest() {
+    AnalyticsSdkTest() { ConfigureApplication(); }
+
+    // A new engine, as a restarted process, is configured again.
+    void ConfigureApplication() {
         host::ApplicationSettings settings;
         settings.persistentDataPath = dataDir();
         host::Application::Configure(std::move(settings));
     }
-    ~AnalyticsSdkTest() override { host::Application::Configure({}); }
 
     AnalyticsSdk& sdk() { return AnalyticsSdk::Default(); }
     std::filesystem::path folder() const { return dataDir() / "analytics"; }
@@ -152,6 +154,7 @@ TEST_F(AnalyticsSdkTest, IdentityAndInstallEventSurviveARestart) {
     ShutDown();
 
     host::Engine next(std::make_unique<host::ManualClock>());
+    ConfigureApplication();
     auto& again = AnalyticsSdk::Of(next);
     again.Initialize("app-1", "");
     again.EnableAutoTrack(AutoTrackEvents::All);
@@ -243,6 +246,7 @@ TEST_F(AnalyticsSdkTest, EventsLeftByARunWithoutReceiverGoOutAtTheNextStart) {
     receiver.Start();
     host::Engine next(std::make_unique<host::ManualClock>());
     next.uncapped = true;
+    ConfigureApplication();
     auto& again = AnalyticsSdk::Of(next);
     again.Initialize("app-1", receiver.url());
     again.Track("third");

@@ -21,7 +21,6 @@ using namespace host::android;
 class JavaBridgeTest : public host::test::EngineFixture {
 protected:
     JavaBridgeTest() : android(SimulatedAndroid::Install()) {}
-    ~JavaBridgeTest() override { AndroidJava::Reset(); }
     std::shared_ptr<SimulatedAndroid> android;
 };
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "host/Errors.h"
 #include "host/app/Application.h"
 #include "support/EngineFixture.h"
 
@@ -45,7 +46,6 @@ bool SpawnedAnyChild() {
 class ApplicationTest : public test::EngineFixture {
 protected:
     ApplicationTest() { Application::Configure({}); }
-    ~ApplicationTest() override { Application::Configure({}); }
 
     static void ConfigureAs(RuntimePlatform platform, bool isEditor = false) {
         ApplicationSettings settings;
@@ -81,7 +81,7 @@ TEST_F(ApplicationTest, PlatformDecidesTheEditorAndMobileBranches) {
     }
 }
 
-TEST_F(ApplicationTest, TargetFrameRateFollowsTheEngineAndIsRememberedWithoutOne) {
+TEST_F(ApplicationTest, TargetFrameRateFollowsTheEngineAndEndsWithIt) {
     Application::setTargetFrameRate(30);
     EXPECT_EQ(engine().targetFrameRate, 30);
     engine().targetFrameRate = 45;
@@ -90,13 +90,12 @@ TEST_F(ApplicationTest, TargetFrameRateFollowsTheEngineAndIsRememberedWithoutOne
 
     ShutDown();
     EXPECT_FALSE(Application::isPlaying());
-    Application::setTargetFrameRate(20);
-    EXPECT_EQ(Application::targetFrameRate(), 20);
-    Application::Configure({});
-    EXPECT_EQ(Application::targetFrameRate(), 60) << "Configure forgets it";
+    EXPECT_THROW(Application::setTargetFrameRate(20), InvalidOperationError) << "there is nothing to pace";
+    Engine next(std::make_unique<ManualClock>());
+    EXPECT_EQ(Application::targetFrameRate(), 60) << "a new engine starts from the default";
 }
 
-TEST_F(ApplicationTest, QuitStopsTheEngineAndIsRecorded) {
+TEST_F(ApplicationTest, QuitStopsTheEngineAndIsRecordedUntilTheNextEngine) {
     EXPECT_FALSE(Application::quitRequested());
     Application::Quit();
     EXPECT_TRUE(Application::quitRequested());
@@ -104,9 +103,12 @@ TEST_F(ApplicationTest, QuitStopsTheEngineAndIsRecorded) {
     EXPECT_EQ(engine().Run(5), 0) << "no frame runs after quit";
 
     ShutDown();
+    Engine next(std::make_unique<ManualClock>());
+    EXPECT_FALSE(Application::quitRequested());
     Application::Configure({});
-    Application::Quit();  // without an engine it is only recorded
+    Application::Quit();
     EXPECT_TRUE(Application::quitRequested());
+    EXPECT_TRUE(next.quitRequested());
 }
 
 TEST_F(ApplicationTest, OpenURLKeepsTheRecentAddressesAndLaunchesNothingHere) {

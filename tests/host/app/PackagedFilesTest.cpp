@@ -26,7 +26,6 @@ protected:
         settings.streamingAssetsPath = root();
         Application::Configure(settings);
     }
-    ~PackagedFilesTest() override { Application::Configure({}); }
 
     std::filesystem::path root() const { return outside_.path() / "app"; }
 

@@ -6,11 +6,7 @@
 namespace resident::host {
 namespace {
 
-class ScreenTest : public test::EngineFixture {
-protected:
-    ScreenTest() { Screen::Reset(); }
-    ~ScreenTest() override { Screen::Reset(); }
-};
+class ScreenTest : public test::EngineFixture {};
 
 TEST_F(ScreenTest, SafeAreaIsTheWholeScreenUntilSet) {
     EXPECT_EQ(Screen::safeArea(), (Rect{0, 0, 1920, 1080}));
@@ -33,12 +29,13 @@ TEST_F(ScreenTest, BadResolutionsAreIgnored) {
     EXPECT_EQ(log().Count(LogLevel::Warning), 2);
 }
 
-TEST_F(ScreenTest, ResetRestoresTheDefaultDevice) {
+TEST_F(ScreenTest, ANewEngineStartsWithTheDefaultDevice) {
     Screen::SetResolution(1080, 2400, false);
     Screen::setCutouts({{500, 2300, 80, 100}});
     Screen::setSleepTimeout(SleepTimeout::NeverSleep);
     Screen::setOrientation(ScreenOrientation::Portrait);
-    Screen::Reset();
+    ShutDown();
+    Engine next(std::make_unique<ManualClock>());
     EXPECT_EQ(Screen::width(), 1920);
     EXPECT_TRUE(Screen::fullScreen());
     EXPECT_TRUE(Screen::cutouts().empty());

@@ -1,15 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "host/app/ShaderGlobals.h"
+#include "support/EngineFixture.h"
 
 namespace resident::host {
 namespace {
 
-class ShaderGlobalsTest : public ::testing::Test {
-protected:
-    ShaderGlobalsTest() { ShaderGlobals::Clear(); }
-    ~ShaderGlobalsTest() override { ShaderGlobals::Clear(); }
-};
+class ShaderGlobalsTest : public test::EngineFixture {};
 
 TEST_F(ShaderGlobalsTest, ColoursAndVectorsShareOneTableApartFromFloats) {
     ShaderGlobals::SetColor("_FogColor", {0.25f, 0.5f, 0.75f, 1.0f});

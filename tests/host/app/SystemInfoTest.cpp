@@ -19,8 +19,6 @@ std::string ReadFile(const std::filesystem::path& path) {
 
 class SystemInfoTest : public test::EngineFixture {
 protected:
-    ~SystemInfoTest() override { Application::Configure({}); }
-
     static std::string IdentifierFor(const std::filesystem::path& folder) {
         ApplicationSettings settings;
         settings.persistentDataPath = folder;

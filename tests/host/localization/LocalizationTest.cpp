@@ -25,12 +25,6 @@ protected:
         ApplicationSettings settings;
         settings.streamingAssetsPath = dataDir() / "app";
         Application::Configure(std::move(settings));
-        Localization::Reset();
-    }
-    ~LocalizationTest() override {
-        Localization::Reset();
-        CultureInfo::Reset();
-        Application::Configure({});
     }
     void Write(const std::string& path, const std::string& text) { std::ofstream(dataDir() / "app" / path) << text; }
 };

@@ -22,7 +22,7 @@ host::RoutineHandle CoroutineMgr::Run(host::Object* go, host::Routine coroutine)
 }
 
 host::Routine CoroutineMgr::RunInternal(std::shared_ptr<Runner> runner) {
-    runner->id = ID++;
+    runner->id = ID.value()++;
     const Bookkeeping bookkeeping(*this, *runner);
     if (Log) RunningCoroutine.push_back(runner->id);
     host::Object* bound = runner->bound.raw();

@@ -11,8 +11,15 @@
 #include "host/routines/Routine.h"
 #include "host/routines/RoutineHandle.h"
 #include "host/scene/Component.h"
+#include "host/scene/Engine.h"
+#include "host/scene/ServiceSlot.h"
 
 namespace resident {
+
+struct CoroutineIds final : host::EngineService {
+    explicit CoroutineIds(host::Engine&) {}
+    std::int32_t ID = 0;
+};
 
 // Runs routines for callers that have no component of their own. A routine
 // started by Run is wrapped so that it stops before its next step once the
@@ -21,8 +28,8 @@ namespace resident {
 // frame later than it would if started directly.
 class CoroutineMgr final : public host::Component {
 public:
-    // Next routine identifier, shared by every manager.
-    static inline std::int32_t ID = 0;
+    // Next routine identifier, shared by every manager of the engine.
+    static inline host::ServiceSlot<CoroutineIds, &CoroutineIds::ID> ID;
 
     // Turns on the bookkeeping below and the log lines of every routine.
     bool Log = false;

@@ -11,27 +11,31 @@
 
 namespace resident {
 
-std::unique_ptr<DeviceInfo> DeviceInfo::_deviceInfo;
+DeviceInfoState::DeviceInfoState(host::Engine&) {}
+
+DeviceInfoState::~DeviceInfoState() = default;
 
 void DeviceInfo::Initial() {
     _deviceInfo = std::make_unique<DeviceInfo>();
+    DeviceInfo& record = *_deviceInfo;
     try {
         if (host::Application::platform() != host::RuntimePlatform::WebGLPlayer) {
-            _deviceInfo->deviceModel = host::SystemInfo::deviceModel();
-            _deviceInfo->deviceName = host::SystemInfo::deviceName();
-            _deviceInfo->operatingSystem = host::SystemInfo::operatingSystem();
+            record.deviceModel = host::SystemInfo::deviceModel();
+            record.deviceName = host::SystemInfo::deviceName();
+            record.operatingSystem = host::SystemInfo::operatingSystem();
         }
-        host::Log::Info(host::Format("设备信息， 设备型号={0}， 设备名={1}， 操作系统={2}",
-                                     _deviceInfo->deviceModel.value_or(""), _deviceInfo->deviceName.value_or(""),
-                                     _deviceInfo->operatingSystem.value_or("")));
+        host::Log::Info(host::Format(
+            "设备信息， 设备型号={0}， 设备名={1}， 操作系统={2}", record.deviceModel.value_or(""),
+            record.deviceName.value_or(""), record.operatingSystem.value_or("")));
     } catch (const std::exception&) {
         host::Log::Error("设备信息获取失败");
     }
 }
 
 std::string DeviceInfo::DeviceId() {
-    if (!_deviceId) _deviceId = host::SystemInfo::deviceUniqueIdentifier();
-    return *_deviceId;
+    auto& id = _deviceId.value();
+    if (!id) id = host::SystemInfo::deviceUniqueIdentifier();
+    return *id;
 }
 
 std::string DeviceInfo::DeviceModel() { return _deviceInfo ? _deviceInfo->deviceModel.value_or("") : ""; }
@@ -68,10 +72,5 @@ std::optional<std::string> DeviceInfo::AskAndroidHelper(const char* method) {
 std::optional<std::string> DeviceInfo::OAID() { return AskAndroidHelper("GetOAID"); }
 
 std::optional<std::string> DeviceInfo::AndroidID() { return AskAndroidHelper("GetAndroidID"); }
-
-void DeviceInfo::Reset() {
-    _deviceInfo.reset();
-    _deviceId.reset();
-}
 
 }  // namespace resident

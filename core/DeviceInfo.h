@@ -4,7 +4,20 @@
 #include <optional>
 #include <string>
 
+#include "host/scene/Engine.h"
+#include "host/scene/ServiceSlot.h"
+
 namespace resident {
+
+class DeviceInfo;
+
+// The captured record and the identifier, kept by the running engine.
+struct DeviceInfoState final : host::EngineService {
+    explicit DeviceInfoState(host::Engine&);
+    ~DeviceInfoState() override;
+    std::optional<std::string> _deviceId;
+    std::unique_ptr<DeviceInfo> _deviceInfo;
+};
 
 // Where the client runs: the device's model, name, operating system and
 // identifiers. The record is captured by Initial during the platform-service start.
@@ -15,7 +28,7 @@ public:
     std::optional<std::string> operatingSystem;
 
     // None until first asked for or set; a value set by other code (even an empty one) stays.
-    static inline std::optional<std::string> _deviceId;
+    static inline host::ServiceSlot<DeviceInfoState, &DeviceInfoState::_deviceId> _deviceId;
 
     static void Initial();
 
@@ -33,12 +46,9 @@ public:
     static std::optional<std::string> AndroidID();
     static std::string ATTrackingManagerAuthorizationStatus() { return "Authorized"; }
 
-    // Forgets the captured record and the identifier (a new process, for tests).
-    static void Reset();
-
 private:
     static std::optional<std::string> AskAndroidHelper(const char* method);
-    static std::unique_ptr<DeviceInfo> _deviceInfo;
+    static inline host::ServiceSlot<DeviceInfoState, &DeviceInfoState::_deviceInfo> _deviceInfo;
 };
 
 }  // namespace resident

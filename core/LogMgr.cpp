@@ -18,16 +18,12 @@ namespace resident {
 
 namespace {
 
-// Process-wide: every milestone, whoever records it, is measured from the last.
-struct Stopwatches {
-    Stopwatch stopWatch;
-    Stopwatch stopWatch_total;
+// One per engine: every milestone, whoever records it, is measured from the last.
+struct Stopwatches final : host::EngineService {
+    explicit Stopwatches(host::Engine&) {}
+    Stopwatch stopWatch = Stopwatch::StartNew();
+    Stopwatch stopWatch_total = Stopwatch::StartNew();
 };
-
-std::optional<Stopwatches>& Watches() {
-    static std::optional<Stopwatches> watches;
-    return watches;
-}
 
 const std::string& SessionId() {
     auto [it, inserted] = GameRegistry::SaveDate->try_emplace("gameSessionId");
@@ -48,16 +44,15 @@ void LogMgr::Start() {
 void LogMgr::LogTimeToLocalServer(std::optional<std::string_view> state) { Record(GameRegistry::LogMgr.get(), state); }
 
 void LogMgr::Record(const LogMgr* reporter, std::optional<std::string_view> state) {
-    auto& watches = Watches();
-    if (!watches) watches = Stopwatches{Stopwatch::StartNew(), Stopwatch::StartNew()};
+    auto& watches = host::Engine::Current().Service<Stopwatches>();
     std::string_view name = state.value_or("");
-    std::int64_t milliseconds = watches->stopWatch.ElapsedMilliseconds();
-    double totalSeconds = watches->stopWatch_total.ElapsedSeconds();
+    std::int64_t milliseconds = watches.stopWatch.ElapsedMilliseconds();
+    double totalSeconds = watches.stopWatch_total.ElapsedSeconds();
 
     if (reporter && reporter->LogToServer) reporter->PostRecord(name, milliseconds, totalSeconds);
 
     host::Log::Info(host::Format("[Timer][NativeGame] {0:f3} State({1}) time = {2}ms", totalSeconds, name, milliseconds));
-    watches->stopWatch.Restart();
+    watches.stopWatch.Restart();
 }
 
 void LogMgr::PostRecord(std::string_view state, std::int64_t milliseconds, double totalSeconds) const {
@@ -76,7 +71,5 @@ void LogMgr::PostRecord(std::string_view state, std::int64_t milliseconds, doubl
     host::net::HttpClient::Current().Post(base + std::string(kLogPath), record.ToJson().dump(),
                                           {{"Content-Type", "application/json"}});
 }
-
-void LogMgr::ResetStopwatches() { Watches().reset(); }
 
 }  // namespace resident

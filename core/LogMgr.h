@@ -26,9 +26,6 @@ public:
 
     // Records a milestone; a missing name counts as the empty one.
     static void LogTimeToLocalServer(std::optional<std::string_view> state);
-    // Forgets both stopwatches, so that the next milestone is the first again
-    // (a new engine started, as in tests).
-    static void ResetStopwatches();
 
 protected:
     void Start() override;

@@ -5,16 +5,18 @@
 #include "host/app/Application.h"
 #include "host/json/JsonDocument.h"
 #include "host/log/Log.h"
+#include "host/scene/Engine.h"
 #include "registry/RecordJson.h"
 
 namespace resident {
 
 namespace {
 
-std::optional<DeploymentSetting>& Cache() {
-    static std::optional<DeploymentSetting> cache;
-    return cache;
-}
+struct DeploymentState final : host::EngineService {
+    explicit DeploymentState(host::Engine&) {}
+    std::optional<DeploymentSetting> cache;
+    std::uint64_t readUnder = 0;
+};
 
 DeploymentSetting Load() {
     auto text = host::Application::ReadPackagedFile(DeploymentSetting::kPath);
@@ -33,9 +35,13 @@ DeploymentSetting Load() {
 }  // namespace
 
 const DeploymentSetting& DeploymentSetting::Current() {
-    auto& cache = Cache();
-    if (!cache) cache = Load();
-    return *cache;
+    auto& state = host::Engine::Current().Service<DeploymentState>();
+    const std::uint64_t configuration = host::Application::configuration();
+    if (!state.cache || state.readUnder != configuration) {
+        state.cache = Load();
+        state.readUnder = configuration;
+    }
+    return *state.cache;
 }
 
 DeploymentSetting DeploymentSetting::FromJson(std::string_view text) {
@@ -47,7 +53,5 @@ DeploymentSetting DeploymentSetting::FromJson(std::string_view text) {
     fields->Read("AotKey", setting.AotKey);
     return setting;
 }
-
-void DeploymentSetting::Reload() { Cache().reset(); }
 
 }  // namespace resident

@@ -17,13 +17,12 @@ struct DeploymentSetting {
     std::string MossLogServer;
     std::string AotKey;
 
-    // Read once from the application folder. A missing or unreadable file
-    // gives empty values and one warning: nothing of the start-up can reach a
-    // server then, which the first request reports.
+    // Read once from the application folder (again after the application is
+    // configured anew). A missing or unreadable file gives empty values and
+    // one warning: nothing of the start-up can reach a server then, which the
+    // first request reports.
     static const DeploymentSetting& Current();
     static DeploymentSetting FromJson(std::string_view text);
-    // Forgets the cached file (the application folder changed).
-    static void Reload();
 };
 
 }  // namespace resident

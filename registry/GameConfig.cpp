@@ -66,11 +66,11 @@ bool GameConfig::SimulateBadNetwork() { return EditorPrefIsOn(Key_SimulateBadNet
 bool GameConfig::SimulateBadServerNetwork() { return EditorPrefIsOn(Key_SimulateBadServerNetwork); }
 
 bool GameConfig::SimulateBadNetwork_IsLoaded(std::string_view key) {
-    return _simulateBadNetwork_isLoaded_dic.find(key) != _simulateBadNetwork_isLoaded_dic.end();
+    return State()._simulateBadNetwork_isLoaded_dic.contains(key);
 }
 
 void GameConfig::SimulateBadNetwork_MarkLoaded(std::string_view key) {
-    _simulateBadNetwork_isLoaded_dic.emplace(key);
+    State()._simulateBadNetwork_isLoaded_dic.emplace(key);
 }
 
 std::string GameConfig::WorkingDirectoryKey(std::string_view key) {
@@ -93,17 +93,30 @@ void GameConfig::SetDebugLoginDevKey(std::string_view key) {
     host::Preferences::Save();
 }
 
+GameConfigState& GameConfig::State() {
+    auto& state = host::Engine::Current().Service<GameConfigState>();
+    const std::uint64_t configuration = host::Application::configuration();
+    if (state.readUnder != configuration) {
+        state._gamePackageSetting.reset();
+        state._editoRuntimeGameServer.reset();
+        state.readUnder = configuration;
+    }
+    return state;
+}
+
 std::shared_ptr<RuntimeGameServer> GameConfig::GameServer() {
-    return RuntimeGameServer ? RuntimeGameServer : EditorGameServerSetting();
+    auto& server = RuntimeGameServer.value();
+    return server ? server : EditorGameServerSetting();
 }
 
 std::shared_ptr<RuntimeGameServer> GameConfig::EditorGameServerSetting() {
     if (!host::Application::isEditor()) return nullptr;
-    if (host::Application::isPlaying() && _editoRuntimeGameServer) return _editoRuntimeGameServer;
+    auto& cached = State()._editoRuntimeGameServer;
+    if (host::Application::isPlaying() && cached) return cached;
     auto text = ReadProjectFile(EditorGameServerFile);
-    if (!text) return host::Application::isPlaying() ? _editoRuntimeGameServer : nullptr;
+    if (!text) return host::Application::isPlaying() ? cached : nullptr;
     auto server = std::make_shared<resident::RuntimeGameServer>(resident::RuntimeGameServer::FromJson(*text));
-    if (host::Application::isPlaying()) _editoRuntimeGameServer = server;
+    if (host::Application::isPlaying()) cached = server;
     return server;
 }
 
@@ -114,16 +127,17 @@ void GameConfig::SetEditorGameServerSetting(const resident::RuntimeGameServer& s
 
 std::shared_ptr<RuntimeGameServer> GameConfig::GetLastLoginServer(std::string_view userId) {
     std::string stored = host::Preferences::GetString(std::string(Key_LastLoginServer).append(userId), "");
-    if (stored.empty() || !GameServerGroup) return nullptr;
-    const auto& ids = GameServerGroup->GameServers;
+    const auto& group = GameServerGroup.value();
+    if (stored.empty() || !group) return nullptr;
+    const auto& ids = group->GameServers;
     if (std::find(ids.begin(), ids.end(), stored) == ids.end()) return nullptr;
     const GameServerSetting* setting = nullptr;
-    if (GameServerSettings) {
-        auto it = std::find_if(GameServerSettings->begin(), GameServerSettings->end(),
+    if (const auto& settings = GameServerSettings.value()) {
+        auto it = std::find_if(settings->begin(), settings->end(),
                                [&](const GameServerSetting& s) { return s.ID == stored; });
-        if (it != GameServerSettings->end()) setting = &*it;
+        if (it != settings->end()) setting = &*it;
     }
-    return std::make_shared<resident::RuntimeGameServer>(*GameServerGroup, setting);
+    return std::make_shared<resident::RuntimeGameServer>(*group, setting);
 }
 
 void GameConfig::SetLastLoginServer(std::string_view userId, std::string_view serverId) {
@@ -147,20 +161,22 @@ std::string GameConfig::GetPackageVersionFile() {
 }
 
 std::shared_ptr<const GamePackageSetting> GameConfig::GamePackageSetting() {
+    auto& cached = State()._gamePackageSetting;
     if (host::Application::isEditor()) {
         bool playing = host::Application::isPlaying();
-        if (playing && _gamePackageSetting) return _gamePackageSetting;
+        if (playing && cached) return cached;
         auto text = ReadProjectFile(EditorPackageSettingFile);
         if (!text) return std::make_shared<const resident::GamePackageSetting>(resident::GamePackageSetting::Defaults());
         auto setting = std::make_shared<const resident::GamePackageSetting>(resident::GamePackageSetting::FromJson(*text));
-        if (playing) _gamePackageSetting = setting;
+        if (playing) cached = setting;
         return setting;
     }
-    if (_gamePackageSetting) return _gamePackageSetting;
+    if (cached) return cached;
     auto text = host::Application::ReadPackagedFile(PackageSettingResource);
     if (!text) throw host::IoError(std::string("missing built-in ").append(PackageSettingResource));
-    _gamePackageSetting = std::make_shared<const resident::GamePackageSetting>(resident::GamePackageSetting::FromJson(*text));
-    return _gamePackageSetting;
+    cached = std::make_shared<const resident::GamePackageSetting>(
+        resident::GamePackageSetting::FromJson(*text));
+    return cached;
 }
 
 void GameConfig::SetGamePackageSetting(const resident::GamePackageSetting& setting) {
@@ -192,12 +208,6 @@ std::string GameConfig::GetExtensionOrEmpty(std::string_view bundleName) {
     bool hasExtension = dot != std::string_view::npos && dot + 1 < bundleName.size() &&
                         (separator == std::string_view::npos || dot > separator);
     return hasExtension ? std::string(bundleName.substr(dot)) : std::string(".empty");
-}
-
-void GameConfig::ResetCaches() {
-    _gamePackageSetting.reset();
-    _editoRuntimeGameServer.reset();
-    DeploymentSetting::Reload();
 }
 
 }  // namespace resident

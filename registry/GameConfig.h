@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "host/scene/Engine.h"
+#include "host/scene/ServiceSlot.h"
 #include "host/tasks/Task.h"
 #include "registry/GamePackageSetting.h"
 #include "registry/GameServerGroup.h"
@@ -17,31 +19,68 @@
 
 namespace resident {
 
+// What GameConfig holds for one run of the game: it lives as long as the
+// engine, so a new engine (a test) starts from the compiled defaults.
+struct GameConfigState final : host::EngineService {
+    explicit GameConfigState(host::Engine&) {}
+
+    std::int32_t Budget_AsyncView_TickMs = 1;
+    std::int32_t Budget_AsyncView_BatchCount = 5;
+    std::int32_t Budget_ResMgr_CleanInterval = 60;
+    std::int32_t Budget_HitPresent_DegradeEnabled = 0;
+    std::int32_t Budget_HitPresent_DegradeShakeMs = 5;
+    std::int32_t Budget_HitPresent_DegradeVfxMs = 8;
+    std::int32_t Budget_HitPresent_DegradeSoundTargets = 1;
+    std::int32_t SimulateBadNetwork_Latency_Min = 2000;
+    std::int32_t SimulateBadNetwork_Latency_Max = 3000;
+
+    std::shared_ptr<resident::GameServerGroup> GameServerGroup;
+    std::shared_ptr<std::vector<GameServerSetting>> GameServerSettings;
+    std::shared_ptr<resident::RuntimeGameServer> RuntimeGameServer;
+
+    std::set<std::string, std::less<>> _simulateBadNetwork_isLoaded_dic;
+    // Read from the application folder, so they follow its configuration.
+    std::shared_ptr<resident::RuntimeGameServer> _editoRuntimeGameServer;
+    std::shared_ptr<const resident::GamePackageSetting> _gamePackageSetting;
+    std::uint64_t readUnder = 0;
+    // Not used by the resident layer.
+    std::shared_ptr<resident::RuntimeGameServer> _gameServerSetting;
+};
+
 // The resident layer's configuration: budgets, paths, stored-preference keys,
 // the package setting and the server records. Everything is static; the main
-// logic reads and writes the same members.
+// logic reads and writes the same members, whose values the running engine keeps.
 class GameConfig {
+    template <auto Member>
+    using Slot = host::ServiceSlot<GameConfigState, Member>;
+
 public:
     // ---- Budgets (read by the main logic unless noted) ----
-    static inline std::int32_t Budget_AsyncView_TickMs = 1;
-    static inline std::int32_t Budget_AsyncView_BatchCount = 5;
+    static inline Slot<&GameConfigState::Budget_AsyncView_TickMs> Budget_AsyncView_TickMs;
+    static inline Slot<&GameConfigState::Budget_AsyncView_BatchCount> Budget_AsyncView_BatchCount;
     // Seconds between the resource manager's cleaning passes.
-    static inline std::int32_t Budget_ResMgr_CleanInterval = 60;
-    static inline std::int32_t Budget_HitPresent_DegradeEnabled = 0;
-    static inline std::int32_t Budget_HitPresent_DegradeShakeMs = 5;
-    static inline std::int32_t Budget_HitPresent_DegradeVfxMs = 8;
-    static inline std::int32_t Budget_HitPresent_DegradeSoundTargets = 1;
+    static inline Slot<&GameConfigState::Budget_ResMgr_CleanInterval> Budget_ResMgr_CleanInterval;
+    static inline Slot<&GameConfigState::Budget_HitPresent_DegradeEnabled>
+        Budget_HitPresent_DegradeEnabled;
+    static inline Slot<&GameConfigState::Budget_HitPresent_DegradeShakeMs>
+        Budget_HitPresent_DegradeShakeMs;
+    static inline Slot<&GameConfigState::Budget_HitPresent_DegradeVfxMs>
+        Budget_HitPresent_DegradeVfxMs;
+    static inline Slot<&GameConfigState::Budget_HitPresent_DegradeSoundTargets>
+        Budget_HitPresent_DegradeSoundTargets;
     // Simulated load latency in milliseconds, [min, max).
-    static inline std::int32_t SimulateBadNetwork_Latency_Min = 2000;
-    static inline std::int32_t SimulateBadNetwork_Latency_Max = 3000;
+    static inline Slot<&GameConfigState::SimulateBadNetwork_Latency_Min>
+        SimulateBadNetwork_Latency_Min;
+    static inline Slot<&GameConfigState::SimulateBadNetwork_Latency_Max>
+        SimulateBadNetwork_Latency_Max;
 
     // ---- Server records ----
     // Set by the server-list fetch; none until then.
-    static inline std::shared_ptr<resident::GameServerGroup> GameServerGroup;
+    static inline Slot<&GameConfigState::GameServerGroup> GameServerGroup;
     // Filled by the main logic.
-    static inline std::shared_ptr<std::vector<GameServerSetting>> GameServerSettings;
+    static inline Slot<&GameConfigState::GameServerSettings> GameServerSettings;
     // Set by the server-list fetch and by the main logic when the player picks a server.
-    static inline std::shared_ptr<resident::RuntimeGameServer> RuntimeGameServer;
+    static inline Slot<&GameConfigState::RuntimeGameServer> RuntimeGameServer;
 
     // ---- Event and payload keys ----
     static constexpr std::string_view Notify_Loading = "NC_Loading";
@@ -126,18 +165,10 @@ public:
     // The extension of `bundleName` including the dot, or ".empty" when it has none.
     static std::string GetExtensionOrEmpty(std::string_view bundleName);
 
-    // Forgets the cached package setting and editor server (the application
-    // folder changed, as between test runs).
-    static void ResetCaches();
-
 private:
     static std::string WorkingDirectoryKey(std::string_view key);
-
-    static inline std::set<std::string, std::less<>> _simulateBadNetwork_isLoaded_dic;
-    static inline std::shared_ptr<resident::RuntimeGameServer> _editoRuntimeGameServer;
-    // Not used by the resident layer.
-    static inline std::shared_ptr<resident::RuntimeGameServer> _gameServerSetting;
-    static inline std::shared_ptr<const resident::GamePackageSetting> _gamePackageSetting;
+    // The engine's state, without what was read under an earlier application configuration.
+    static GameConfigState& State();
 };
 
 }  // namespace resident

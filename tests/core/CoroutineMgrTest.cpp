@@ -36,7 +36,6 @@ protected:
     CoroutineMgrTest() {
         Step();
         mgr_ = host::SceneObject::Create("GameMgr")->AddComponent<CoroutineMgr>();
-        CoroutineMgr::ID = 0;
     }
     CoroutineMgr* mgr_;
 };

@@ -68,14 +68,6 @@ private:
 
 class LogMgrTest : public host::test::EngineFixture {
 protected:
-    LogMgrTest() { LogMgr::ResetStopwatches(); }
-    ~LogMgrTest() override {
-        LogMgr::ResetStopwatches();
-        DeviceInfo::Reset();
-        GameConfig::ResetCaches();
-        host::Application::Configure({});
-    }
-
     // Packages an application folder on this channel and starts a LogMgr posting to `server`.
     LogMgr* StartOnChannel(const std::string& channel, const std::string& server) {
         auto app = dataDir() / "app";
@@ -84,7 +76,6 @@ protected:
         host::ApplicationSettings settings;
         settings.streamingAssetsPath = app;
         host::Application::Configure(std::move(settings));
-        GameConfig::ResetCaches();
 
         auto* mgr = host::SceneObject::Create("GameMgr")->AddComponent<LogMgr>();
         mgr->MossLogServer = server;

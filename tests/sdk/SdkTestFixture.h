@@ -51,7 +51,6 @@ protected:
         settings.dataPath = dataDir() / "Data";
         host::Application::Configure(std::move(settings));
         SetChannel("android_pt");
-        host::Preferences::Open(dataDir());
         ResetProcessState();
         android = host::android::SimulatedAndroid::Install(std::move(native));
 
@@ -67,24 +66,21 @@ protected:
         GameMgr::WhatTheFuckSDKMgr = root->AddComponent<WhatTheFuckSDKMgr>();
     }
 
-    ~SdkFixture() override {
-        GameMgr::NC = nullptr;
-        ResetProcessState();
-    }
+    ~SdkFixture() override { ResetProcessState(); }
 
     static void ResetProcessState() {
-        GameConfig::ResetCaches();
         SdkSettings::Reset();
         QuillonAppSDK::ResetState();
         PTSDKApp::ParapetSupportAndroid::ResetInstance();
-        DeviceInfo::Reset();
         ThinkingStatisticSDK::_customDeviceId.clear();
     }
 
+    // Packages the application folder with this channel; configuring the
+    // application again makes what was read from the old file stale.
     void SetChannel(const std::string& channel) {
         std::ofstream(app_.path() / "app" / "Configs" / "GamePackageSetting.json")
             << R"({"Area":"cn","ChannelId":")" << channel << R"(","Platform":"android","ResourcesKey":"dev"})";
-        GameConfig::ResetCaches();
+        host::Application::Configure(host::Application::settings());
     }
 
     // Payloads posted under `key` from now on.

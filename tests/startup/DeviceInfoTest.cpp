@@ -13,10 +13,7 @@ namespace {
 
 class DeviceInfoTest : public host::test::EngineFixture {
 protected:
-    DeviceInfoTest() : android(host::android::SimulatedAndroid::Install()) { DeviceInfo::Reset(); }
-    ~DeviceInfoTest() override {
-        DeviceInfo::Reset();
-    }
+    DeviceInfoTest() : android(host::android::SimulatedAndroid::Install()) {}
     void ActAs(host::RuntimePlatform platform) {
         host::ApplicationSettings settings;
         settings.platform = platform;

@@ -31,8 +31,8 @@ private:
     std::filesystem::path previous_;
 };
 
-// An engine with the repository's application folder packaged, preferences in
-// the test's data folder, and the process-wide configuration state cleared.
+// An engine with the repository's application folder packaged and
+// preferences in the test's data folder.
 class StartupFixture : public host::test::EngineFixture {
 protected:
     StartupFixture() {
@@ -41,25 +41,9 @@ protected:
         settings.dataPath = dataDir() / "Data";
         settings.persistentDataPath = dataDir();
         Configure(std::move(settings));
-        host::Preferences::Open(dataDir());
-    }
-    ~StartupFixture() override {
-        host::Preferences::Close();
-        ResetState();
-        host::Application::Configure({});
     }
 
-    void Configure(host::ApplicationSettings settings) {
-        host::Application::Configure(std::move(settings));
-        ResetState();
-    }
-
-    static void ResetState() {
-        GameConfig::ResetCaches();
-        GameConfig::GameServerGroup.reset();
-        GameConfig::GameServerSettings.reset();
-        GameConfig::RuntimeGameServer.reset();
-    }
+    void Configure(host::ApplicationSettings settings) { host::Application::Configure(std::move(settings)); }
 };
 
 }  // namespace resident::startup_test

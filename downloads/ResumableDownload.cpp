@@ -14,8 +14,6 @@
 
 namespace resident::Game::Downloads {
 
-host::IgnoreCaseSet ResumableDownload::Active;
-
 namespace {
 
 constexpr int kTimeoutSeconds = 30;
@@ -45,12 +43,16 @@ std::string NormaliseUrl(std::string url) {
 // Holds a target path in Active for as long as the download coroutine lives.
 class ActiveGuard {
 public:
-    explicit ActiveGuard(std::string path) : path_(std::move(path)) {}
-    ~ActiveGuard() { ResumableDownload::Active.erase(path_); }
+    explicit ActiveGuard(std::string path)
+        : paths_(ResumableDownload::Active.value()), path_(std::move(path)) {}
+    ~ActiveGuard() {
+        if (auto paths = paths_.lock()) paths->erase(path_);
+    }
     ActiveGuard(const ActiveGuard&) = delete;
     ActiveGuard& operator=(const ActiveGuard&) = delete;
 
 private:
+    std::weak_ptr<host::IgnoreCaseSet> paths_;
     std::string path_;
 };
 
@@ -130,7 +132,7 @@ host::Task<std::string> ResumableDownload::GetAsync(std::string url, DownloadObj
     const bool isHttp = host::StartsWithIgnoreCase(url, "https://") || host::StartsWithIgnoreCase(url, "http://");
     const bool allowResume = isHttp && !packagedSource;
 
-    while (!Active.insert(value.Path).second) {
+    while (!Active->insert(value.Path).second) {
         auto frame = host::NextFrame(cancellation);
         co_await frame;
     }

@@ -3,10 +3,13 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "downloads/DownloadObject.h"
 #include "host/net/DownloadReceiver.h"
+#include "host/scene/Engine.h"
+#include "host/scene/ServiceSlot.h"
 #include "host/tasks/Cancellation.h"
 #include "host/tasks/Task.h"
 #include "host/text/IgnoreCase.h"
@@ -21,6 +24,14 @@ namespace Game::Downloads {
 
 class ResumableFile;
 
+// The target paths with a download running in the engine. Shared, so that a
+// download's frame, destroyed when the engine shuts down after this service,
+// can tell that the set is already gone.
+struct ActiveDownloads final : host::EngineService {
+    explicit ActiveDownloads(host::Engine&) {}
+    std::shared_ptr<host::IgnoreCaseSet> paths = std::make_shared<host::IgnoreCaseSet>();
+};
+
 // Fetches one file of known size and digest in ranges of at most ChunkBytes,
 // so that an interrupted download continues where it stopped — later in the
 // run or after a restart — and the file appears at its path only once its
@@ -29,9 +40,9 @@ class ResumableDownload {
 public:
     static constexpr std::int32_t ChunkBytes = 1048576;
 
-    // Target paths with a download running in this process; a second call for
+    // Target paths with a download running in this engine; a second call for
     // the same target waits until the first has finished.
-    static host::IgnoreCaseSet Active;
+    static inline host::ServiceSlot<ActiveDownloads, &ActiveDownloads::paths> Active;
 
     using ProgressCallback = std::function<void(std::int64_t)>;
 

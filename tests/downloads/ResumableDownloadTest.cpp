@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "DownloadFiles.h"
 #include "downloads/RangeResponseException.h"
 #include "host/time/Time.h"
@@ -48,7 +50,7 @@ protected:
         EXPECT_TRUE(object.Verify(object.Path));
         EXPECT_FALSE(fs::exists(object.PartPath));
         EXPECT_FALSE(fs::exists(object.PartPath + ".full"));
-        EXPECT_TRUE(ResumableDownload::Active.empty());
+        EXPECT_TRUE(ResumableDownload::Active->empty());
         ExpectProgressRules();
     }
     void ExpectProgressRules() {
@@ -166,7 +168,7 @@ TEST_F(ResumableDownloadTest, FailsWithTheLastErrorAfterMoreThanRetriesFailures)
         EXPECT_EQ(ErrorText(task), "HTTP 下载失败: 503");
         // Back-off of 0.3 s times the failure count between attempts.
         EXPECT_GE(host::Time::time() - started, 0.3 * retries * (retries + 1) / 2 - 1e-3);
-        EXPECT_TRUE(ResumableDownload::Active.empty());
+        EXPECT_TRUE(ResumableDownload::Active->empty());
     }
 }
 
@@ -236,10 +238,43 @@ TEST_F(ResumableDownloadTest, CancellationLeavesAtOnceAndKeepsThePartialData) {
     ASSERT_TRUE(task.isCompleted());
     EXPECT_THROW(task.result(), host::OperationCanceledError);
     EXPECT_EQ(fs::file_size(object.PartPath), kHeld);
-    EXPECT_TRUE(ResumableDownload::Active.empty());
+    EXPECT_TRUE(ResumableDownload::Active->empty());
     server.Resume();
     Step(5);
     EXPECT_EQ(server.requestCount(), 1);
+}
+
+TEST_F(ResumableDownloadTest, AnEngineShutDownMidTransferEndsTheCallAndKeepsItsData) {
+    constexpr std::uint64_t kHeld = 5 * 65536;
+    server.PauseAfterBytes(kHeld);
+    auto task = Start();
+    ASSERT_TRUE(host::test::RunFramesUntil([this] { Step(); }, [&] {
+        return server.isPaused() && fs::exists(object.PartPath) && fs::file_size(object.PartPath) >= kHeld;
+    }));
+    const auto before = std::chrono::steady_clock::now();
+    ShutDown();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2)) << "nothing waits for the transfer";
+    ASSERT_TRUE(task.isCompleted());
+    EXPECT_TRUE(task.isCanceled());
+    EXPECT_EQ(fs::file_size(object.PartPath), kHeld);
+    EXPECT_FALSE(fs::exists(object.Path));
+
+    // The next engine, as the next start of the game, continues from the partial file.
+    server.Resume();
+    server.ResetCounters();
+    host::Engine next(std::make_unique<host::ManualClock>());
+    auto& clock = static_cast<host::ManualClock&>(next.clock());
+    auto resumed = Start();
+    ASSERT_TRUE(host::test::RunFramesUntil(
+        [&] {
+            clock.Advance(1.0 / 60);
+            next.RunFrame();
+        },
+        [&] { return resumed.isCompleted(); }));
+    EXPECT_EQ(resumed.result(), object.Path);
+    EXPECT_TRUE(object.Verify(object.Path));
+    ASSERT_FALSE(server.requests().empty());
+    EXPECT_EQ(server.requests().front().range, RangeText(kHeld, kHeld + kChunk - 1));
 }
 
 TEST_F(ResumableDownloadTest, ProgressCallbackErrorsAreLoggedAndIgnored) {

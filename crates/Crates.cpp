@@ -54,7 +54,25 @@ struct Crates::State {
 
 namespace {
 
-std::unique_ptr<Crates::State>& Slot();
+constexpr const char* kDisposed = "disposed";
+
+// The engine's package. Shared so that steps in flight hold it weakly: after
+// Dispose() (or the engine's end) they find it gone and stop.
+struct Package final : host::EngineService {
+    explicit Package(host::Engine&) {}
+    std::shared_ptr<Crates::State> state;
+};
+
+Package* FindPackage() {
+    auto* engine = host::Engine::TryCurrent();
+    return engine ? engine->FindService<Package>() : nullptr;
+}
+
+std::shared_ptr<Crates::State> Shared() {
+    auto& package = host::Engine::Current().Service<Package>();
+    if (!package.state) package.state = std::make_shared<Crates::State>();
+    return package.state;
+}
 
 host::Task<std::optional<std::string>> FetchText(std::string url) {
     host::TaskCompletionSource<std::optional<std::string>> done;
@@ -98,7 +116,7 @@ host::Task<void> Place(const std::filesystem::path& target, const std::string& t
 }
 
 std::filesystem::path VersionFilePath() {
-    return ContentPath::Inside(CratesSettings::CacheFolder(), CratesSettings::customVersionFileName,
+    return ContentPath::Inside(CratesSettings::CacheFolder(), CratesSettings::customVersionFileName.value(),
                                "version file name");
 }
 
@@ -134,66 +152,80 @@ void EnsureAgents(Crates::State& state) {
     if (!state.downloader) state.downloader = MakeAgent("[Crates] Downloader", state, true);
 }
 
-host::Task<void> RunInitialize(std::shared_ptr<CratesOperation> op) {
+// The cached version and its manifests, when they are complete and readable.
+void ReadCachedVersion(Crates::State& s) {
+    std::filesystem::create_directories(CratesSettings::CacheFolder());
+    s.runtimeVersionFileName = CratesSettings::customVersionFileName.value();
+    auto text = ReadText(VersionFilePath());
+    if (!text) return;
+    try {
+        auto local = VersionFile::Parse(*text);
+        if (LoadManifests(s, local)) s.local = std::move(local);
+    } catch (const host::InvalidDataError& e) {
+        host::Log::Warning(std::string("[Crates] cached version file ignored: ") + e.what());
+    }
+}
+
+host::Task<void> RunInitialize(std::shared_ptr<CratesOperation> op, std::weak_ptr<Crates::State> package) {
     auto later = host::Yield();
     co_await later;
-    auto& s = Crates::state();
     try {
-        std::filesystem::create_directories(CratesSettings::CacheFolder());
-        s.runtimeVersionFileName = CratesSettings::customVersionFileName;
-        if (auto text = ReadText(VersionFilePath())) {
-            try {
-                auto local = VersionFile::Parse(*text);
-                if (LoadManifests(s, local)) s.local = std::move(local);
-            } catch (const host::InvalidDataError& e) {
-                host::Log::Warning(std::string("[Crates] cached version file ignored: ") + e.what());
-            }
-        }
+        if (auto s = package.lock())
+            ReadCachedVersion(*s);
+        else
+            co_return op->Finish(false, kDisposed);
         op->progress = 0.5f;
-        auto fetch = FetchText(CratesSettings::UrlOf(CratesSettings::customVersionFileName));
+        auto fetch = FetchText(CratesSettings::UrlOf(CratesSettings::customVersionFileName.value()));
         auto serverText = co_await fetch;
-        if (!Slot() || Slot().get() != &s) co_return op->Finish(false, "disposed");
+        auto s = package.lock();
+        if (!s) co_return op->Finish(false, kDisposed);
         if (!serverText) co_return op->Finish(false, "the server's version file could not be fetched");
-        s.server = VersionFile::Parse(*serverText);
-        s.serverText = std::move(*serverText);
-        s.initialized = true;
-        CratesSettings::Log("versions initialised: local " + (s.local ? s.local->version : std::string("none")) +
-                            ", server " + s.server->version);
+        s->server = VersionFile::Parse(*serverText);
+        s->serverText = std::move(*serverText);
+        s->initialized = true;
+        CratesSettings::Log("versions initialised: local " + (s->local ? s->local->version : std::string("none")) +
+                            ", server " + s->server->version);
         op->Finish(true);
     } catch (const std::exception& e) {
         op->Finish(false, e.what());
     }
 }
 
-host::Task<void> RunCheck(std::shared_ptr<CheckUpdateOperation> op) {
+// A check that finds its package disposed fails as one without versions.
+host::Task<void> RunCheck(std::shared_ptr<CheckUpdateOperation> op, std::weak_ptr<const Crates::State> package) {
     auto later = host::Yield();
     co_await later;
-    auto& s = *Slot();
-    if (!s.server) co_return op->Finish(false, "versions are not initialised");
-    for (const auto& ref : s.server->manifests) {
+    auto s = package.lock();
+    if (!s || !s->server) co_return op->Finish(false, "versions are not initialised");
+    for (const auto& ref : s->server->manifests) {
         auto text = ReadText(ContentPath::Inside(CratesSettings::CacheFolder(), ref.file, "manifest file"));
         if (!text || !Matches(*text, ref)) op->changedManifests.push_back(ref.name);
     }
     op->Finish(true);
 }
 
-host::Task<void> RunManifestDownload(std::shared_ptr<CratesOperation> op) {
+host::Task<void> RunManifestDownload(std::shared_ptr<CratesOperation> op, std::weak_ptr<Crates::State> package) {
     auto later = host::Yield();
     co_await later;
-    auto* s = Slot().get();
     try {
-        if (!s->server) throw host::InvalidOperationError("versions are not initialised");
-        const VersionFile server = *s->server;
-        const std::string serverText = s->serverText;
-        const auto count = static_cast<float>(server.manifests.size());
+        std::optional<VersionFile> server;
+        std::string serverText;
+        if (auto s = package.lock()) {
+            server = s->server;
+            serverText = s->serverText;
+        } else {
+            co_return op->Finish(false, kDisposed);
+        }
+        if (!server) throw host::InvalidOperationError("versions are not initialised");
+        const auto count = static_cast<float>(server->manifests.size());
         float done = 0;
-        for (const auto& ref : server.manifests) {
+        for (const auto& ref : server->manifests) {
             const auto target = ContentPath::Inside(CratesSettings::CacheFolder(), ref.file, "manifest file");
             auto cached = ReadText(target);
             if (!cached || !Matches(*cached, ref)) {
                 auto fetch = FetchText(CratesSettings::UrlOf(ref.file));
                 auto text = co_await fetch;
-                if (Slot().get() != s) co_return op->Finish(false, "disposed");
+                if (package.expired()) co_return op->Finish(false, kDisposed);
                 if (!text) throw host::IoError("manifest " + ref.file + " could not be fetched");
                 if (!Matches(*text, ref)) throw host::InvalidDataError("manifest " + ref.file + " does not match its version file");
                 Manifest::Parse(*text);
@@ -204,10 +236,11 @@ host::Task<void> RunManifestDownload(std::shared_ptr<CratesOperation> op) {
         }
         auto place = Place(VersionFilePath(), serverText);
         co_await place;
-        if (Slot().get() != s) co_return op->Finish(false, "disposed");
-        if (!LoadManifests(*s, server)) throw host::IoError("downloaded manifests are not in the cache");
-        s->local = server;
-        s->runtimeVersionFileName = CratesSettings::customVersionFileName;
+        auto s = package.lock();
+        if (!s) co_return op->Finish(false, kDisposed);
+        if (!LoadManifests(*s, *server)) throw host::IoError("downloaded manifests are not in the cache");
+        s->local = std::move(server);
+        s->runtimeVersionFileName = CratesSettings::customVersionFileName.value();
         op->Finish(true);
     } catch (const std::exception& e) {
         op->Finish(false, e.what());
@@ -233,8 +266,9 @@ host::Task<void> FetchOne(std::shared_ptr<DownloadOperation> op, std::size_t ind
             op->progress = op->totalSize > 0 ? static_cast<float>(op->downloadedBytes) / op->totalSize : 1.0f;
             if (updated) updated(*op);
         };
-        auto download = Game::Downloads::ResumableDownload::GetAsync(
-            CratesSettings::UrlOf(file.file), object, token, progress, std::max(0, CratesSettings::failedTryAgain), false);
+        const int retries = std::max(0, CratesSettings::failedTryAgain.value());
+        auto download = Game::Downloads::ResumableDownload::GetAsync(CratesSettings::UrlOf(file.file), object, token,
+                                                                     progress, retries, false);
         co_await download;
         CratesSettings::Log("downloaded " + file.file);
     } catch (const std::exception& e) {
@@ -243,13 +277,17 @@ host::Task<void> FetchOne(std::shared_ptr<DownloadOperation> op, std::size_t ind
     }
 }
 
-host::Task<void> RunDownload(std::shared_ptr<DownloadOperation> op, DownloadSizeOperation::Updated updated) {
+host::Task<void> RunDownload(std::shared_ptr<DownloadOperation> op, DownloadSizeOperation::Updated updated,
+                             std::weak_ptr<const Crates::State> package) {
     auto later = host::Yield();
     co_await later;
-    if (!Slot()) co_return op->Finish(false, "disposed");
-    auto token = Slot()->cancel->token();
+    host::CancellationToken token;
+    if (auto s = package.lock())
+        token = s->cancel->token();
+    else
+        co_return op->Finish(false, kDisposed);
     auto firstError = std::make_shared<std::string>();
-    Kestrel::Utility::Tools::StartupLoadQueue queue(std::max(1, CratesSettings::downloadingMaxNumber));
+    Kestrel::Utility::Tools::StartupLoadQueue queue(std::max(1, CratesSettings::downloadingMaxNumber.value()));
     std::vector<host::Task<void>> jobs;
     for (std::size_t i = 0; i < op->files.size(); ++i)
         jobs.push_back(queue.Enqueue([op, i, updated, token, firstError] { return FetchOne(op, i, updated, token, firstError); }));
@@ -262,11 +300,6 @@ host::Task<void> RunDownload(std::shared_ptr<DownloadOperation> op, DownloadSize
     }
     if (updated) updated(*op);
     op->Finish(firstError->empty(), *firstError);
-}
-
-std::unique_ptr<Crates::State>& Slot() {
-    static std::unique_ptr<Crates::State> state;
-    return state;
 }
 
 }  // namespace
@@ -282,8 +315,7 @@ void CratesOperation::Finish(bool success, std::string why) {
 
 std::shared_ptr<CratesOperation> CheckUpdateOperation::Download() {
     auto op = std::make_shared<CratesOperation>();
-    Crates::state();
-    RunManifestDownload(op).Forget();
+    RunManifestDownload(op, Shared()).Forget();
     return op;
 }
 
@@ -295,31 +327,25 @@ std::shared_ptr<DownloadOperation> DownloadSizeOperation::DownloadAsync(Updated 
         op->files.push_back({change.name, change.file, change.size, 0});
         op->totalSize += change.size;
     }
-    Crates::state();
-    RunDownload(op, std::move(updated)).Forget();
+    RunDownload(op, std::move(updated), Shared()).Forget();
     return op;
 }
 
-Crates::State& Crates::state() {
-    auto& slot = Slot();
-    if (!slot) slot = std::make_unique<State>();
-    return *slot;
-}
+Crates::State& Crates::state() { return *Shared(); }
 
 AssetStore& Crates::store() { return *state().assets; }
 
 std::shared_ptr<CratesOperation> Crates::InitializeAsync() {
-    auto& s = state();
-    EnsureAgents(s);
+    auto package = Shared();
+    EnsureAgents(*package);
     auto op = std::make_shared<CratesOperation>();
-    RunInitialize(op).Forget();
+    RunInitialize(op, package).Forget();
     return op;
 }
 
 std::shared_ptr<CheckUpdateOperation> Crates::CheckUpdateAsync() {
-    state();
     auto op = std::make_shared<CheckUpdateOperation>();
-    RunCheck(op).Forget();
+    RunCheck(op, Shared()).Forget();
     return op;
 }
 
@@ -365,11 +391,11 @@ std::shared_ptr<CratesOperation> Crates::UnloadUnusedAssets() {
 }
 
 void Crates::Dispose() {
-    auto& slot = Slot();
-    if (!slot) return;
-    auto updater = slot->updater;
-    auto downloader = slot->downloader;
-    slot.reset();
+    auto* package = FindPackage();
+    if (!package || !package->state) return;
+    auto updater = package->state->updater;
+    auto downloader = package->state->downloader;
+    package->state.reset();
     if (auto* o = updater.get()) host::Object::Destroy(o);
     if (auto* o = downloader.get()) host::Object::Destroy(o);
 }
@@ -386,7 +412,10 @@ std::int64_t Crates::VersionTimestamp() {
 
 std::string Crates::RuntimeVersionFileName() { return state().runtimeVersionFileName; }
 
-bool Crates::initialized() { return Slot() && Slot()->initialized; }
+bool Crates::initialized() {
+    auto* package = FindPackage();
+    return package && package->state && package->state->initialized;
+}
 
 host::SceneObject* Crates::updater() { return state().updater.get(); }
 

@@ -6,17 +6,17 @@
 namespace resident::crates {
 
 std::string CratesSettings::UrlOf(std::string_view fileName) {
-    if (customURLBuilder) return customURLBuilder(fileName);
-    return downloadURL + "/" + std::string(fileName);
+    if (const auto& build = customURLBuilder.value()) return build(fileName);
+    return downloadURL.value() + "/" + std::string(fileName);
 }
 
 std::filesystem::path CratesSettings::CacheFolder() {
-    if (!cacheFolder.empty()) return cacheFolder;
+    if (const auto& folder = cacheFolder.value(); !folder.empty()) return folder;
     return host::Application::persistentDataPath() / "Crates";
 }
 
 void CratesSettings::Log(std::string_view message) {
-    if (logEnabled) host::Log::Info("[Crates] " + std::string(message));
+    if (logEnabled.value()) host::Log::Info("[Crates] " + std::string(message));
 }
 
 }  // namespace resident::crates

@@ -5,32 +5,52 @@
 #include <string>
 #include <string_view>
 
+#include "host/scene/Engine.h"
+#include "host/scene/ServiceSlot.h"
+
 namespace resident::crates {
 
 enum class VerifyMode { Size, Hash };
 
+// The values behind CratesSettings, kept by the running engine.
+struct CratesSettingsState final : host::EngineService {
+    explicit CratesSettingsState(host::Engine&) {}
+    std::string customVersionFileName = "versions.json";
+    VerifyMode verifyMode = VerifyMode::Hash;
+    bool autoUpdate = false;
+    std::string downloadURL;
+    std::function<std::string(std::string_view fileName)> customURLBuilder;
+    bool logEnabled = false;
+    int downloadingMaxNumber = 4;
+    int failedTryAgain = 3;
+    std::filesystem::path cacheFolder;
+};
+
 // Package-wide settings, set by the start-up controller before the versions
-// are initialised.
+// are initialised. Every engine starts with the defaults below.
 struct CratesSettings {
-    // File name of the version file under the download address.
-    static inline std::string customVersionFileName = "versions.json";
+    template <auto Member>
+    using Slot = host::ServiceSlot<CratesSettingsState, Member>;
+
+    // File name of the version file under the download address ("versions.json").
+    static inline Slot<&CratesSettingsState::customVersionFileName> customVersionFileName;
     // By size: a cached file whose length matches is taken as it is. By
-    // hash: its digest is checked as well.
-    static inline VerifyMode verifyMode = VerifyMode::Hash;
+    // hash (the default): its digest is checked as well.
+    static inline Slot<&CratesSettingsState::verifyMode> verifyMode;
     // Bundles that are missing or out of date are fetched when an asset of
-    // them is loaded asynchronously.
-    static inline bool autoUpdate = false;
-    static inline std::string downloadURL;
+    // them is loaded asynchronously (off by default).
+    static inline Slot<&CratesSettingsState::autoUpdate> autoUpdate;
+    static inline Slot<&CratesSettingsState::downloadURL> downloadURL;
     // File name -> URL; when empty the URL is downloadURL + "/" + name.
-    static inline std::function<std::string(std::string_view fileName)> customURLBuilder;
-    static inline bool logEnabled = false;
-    // Files of one download in flight at once.
-    static inline int downloadingMaxNumber = 4;
-    // Failed attempts a file of a download may have (negative counts as 0).
-    static inline int failedTryAgain = 3;
+    static inline Slot<&CratesSettingsState::customURLBuilder> customURLBuilder;
+    static inline Slot<&CratesSettingsState::logEnabled> logEnabled;
+    // Files of one download in flight at once (4).
+    static inline Slot<&CratesSettingsState::downloadingMaxNumber> downloadingMaxNumber;
+    // Failed attempts a file of a download may have (3; negative counts as 0).
+    static inline Slot<&CratesSettingsState::failedTryAgain> failedTryAgain;
     // Where versions, manifests and bundles are kept; empty means
     // "<persistent data>/Crates".
-    static inline std::filesystem::path cacheFolder;
+    static inline Slot<&CratesSettingsState::cacheFolder> cacheFolder;
 
     static std::string UrlOf(std::string_view fileName);
     static std::filesystem::path CacheFolder();

@@ -150,11 +150,6 @@ protected:
         ResMgr::RegisterType();
     }
 
-    ~ContentUpdateEndToEnd() override {
-        crates::Crates::Dispose();
-        GameMgr::ResMgr = nullptr;
-    }
-
     // Packs the source tree as `version` into the served folder (a new
     // version's files replace the old version file and join the bundles).
     void Pack(const std::string& version) {
@@ -323,6 +318,55 @@ TEST_F(ContentUpdateEndToEnd, InterruptedDownloadResumes) {
                    !request.range.starts_with("bytes=1048576-") &&
                    !request.range.starts_with("bytes=2097152-"));
     EXPECT_TRUE(resumed) << "the dropped range continued from the partial length";
+}
+
+// Dispose() while a step of the update runs ends that step with its failure,
+// whether it comes before the step's first frame or while the server holds
+// the answer back, and a disposed package places nothing in the cache.
+TEST_F(ContentUpdateEndToEnd, DisposeDuringACheckEndsItWithItsFailure) {
+    crates::CratesSettings::downloadURL = loopback_.url("/cdn");
+    Pack("1");
+    Await(crates::Crates::InitializeAsync());
+    auto check = crates::Crates::CheckUpdateAsync();
+    crates::Crates::Dispose();
+    Await(check);
+    EXPECT_EQ(check->status, crates::EOperationStatus::Failed);
+    EXPECT_EQ(check->error, "versions are not initialised");
+
+    loopback_.stallSeconds = 0.2;
+    for (bool whileFetching : {false, true}) {
+        Await(crates::Crates::InitializeAsync());
+        auto found = crates::Crates::CheckUpdateAsync();
+        Await(found);
+        ASSERT_TRUE(found->succeeded()) << found->error;
+        ASSERT_FALSE(found->changedManifests.empty());
+        if (whileFetching) loopback_.SetFault(host::test::HttpFault::Stall, 1);
+        const int asked = loopback_.requestCount();
+        auto manifests = found->Download();
+        if (whileFetching) {
+            ASSERT_TRUE(host::test::RunFramesUntil([&] { Step(); }, [&] { return loopback_.requestCount() > asked; }));
+        }
+        crates::Crates::Dispose();
+        Await(manifests);
+        EXPECT_EQ(manifests->status, crates::EOperationStatus::Failed) << whileFetching;
+        EXPECT_EQ(manifests->error, "disposed") << whileFetching;
+        for (const auto& entry : fs::recursive_directory_iterator(temp_.path() / "cache"))
+            EXPECT_FALSE(entry.is_regular_file()) << entry.path();
+    }
+}
+
+TEST_F(ContentUpdateEndToEnd, DisposeDuringABundleDownloadStopsIt) {
+    crates::CratesSettings::downloadURL = loopback_.url("/cdn");
+    Pack("1");
+    auto size = UpdateVersions();
+    loopback_.PauseAfterBytes(65536);
+    auto download = size->DownloadAsync();
+    ASSERT_TRUE(host::test::RunFramesUntil([&] { Step(); }, [&] { return loopback_.isPaused(); }));
+    crates::Crates::Dispose();
+    Await(download);
+    loopback_.Resume();
+    EXPECT_EQ(download->status, crates::EOperationStatus::Failed);
+    EXPECT_FALSE(crates::Crates::initialized());
 }
 
 TEST_F(ContentUpdateEndToEnd, HostileServerNamesStayOutOfTheFileSystem) {

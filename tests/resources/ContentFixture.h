@@ -75,11 +75,6 @@ protected:
         ResMgr::RegisterType();
     }
 
-    ~ContentFixture() override {
-        crates::Crates::Dispose();
-        GameMgr::ResMgr = nullptr;
-    }
-
     // Bundle names (folder-derived, e.g. "zpak_ui_slow") not downloaded up front.
     virtual std::set<std::string> Deferred() const { return {"zpak_ui_slow", "zpak_ui_views"}; }
 

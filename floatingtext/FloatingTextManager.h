@@ -11,6 +11,8 @@
 #include "floatingtext/FloatingTextRenderer.h"
 #include "floatingtext/PreparedDamageText.h"
 #include "host/scene/Component.h"
+#include "host/scene/Engine.h"
+#include "host/scene/ServiceSlot.h"
 
 namespace resident {
 
@@ -33,6 +35,7 @@ public:
         : _poolInitialCapacity(poolInitialCapacity), _poolCapacity(poolCapacity) {}
     ~FloatingTextManager() override;
 
+    // The engine's first manager awake, until it goes.
     static FloatingTextManager* Instance() { return s_Instance; }
     DamageTextGlyphAtlas* GlyphAtlas() const { return _glyphAtlas.get(); }
     void SetGlyphAtlas(DamageTextGlyphAtlas* atlas);
@@ -71,7 +74,11 @@ protected:
     void OnDestroy() override;
 
 private:
-    static inline FloatingTextManager* s_Instance = nullptr;
+    struct State final : host::EngineService {
+        explicit State(host::Engine&) {}
+        FloatingTextManager* s_Instance = nullptr;
+    };
+    static inline host::ServiceSlot<State, &State::s_Instance> s_Instance;
 
     host::Ref<DamageTextGlyphAtlas> _glyphAtlas;
     host::Ref<FloatingTextRenderer> _renderer;

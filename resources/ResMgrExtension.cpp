@@ -45,7 +45,7 @@ void ResMgrExtension::SetSprite(host::UIImage* image, const std::string& spName,
     if (!image || image->isDestroyed()) return;
     if (auto* current = image->sprite(); current && current->name() == spName) return;
     host::Ref<host::UIImage> target(image);
-    _curImageDic.insert_or_assign(ImageKey{target}, spName);
+    _curImageDic->insert_or_assign(ImageKey{target}, spName);
     if (IsEmptyName(spName)) {
         image->setSprite(Placeholder());
         return;
@@ -62,8 +62,8 @@ void ResMgrExtension::SetSprite(host::UIImage* image, const std::string& spName,
             co_return;
         }
         Hold(handle, &ref->sceneObject(), name);
-        auto it = _curImageDic.find(ImageKey{ref});
-        if (it == _curImageDic.end() || it->second != name) co_return;
+        auto it = _curImageDic->find(ImageKey{ref});
+        if (it == _curImageDic->end() || it->second != name) co_return;
         ref->setSprite(handle->GetAsset<host::Sprite>());
         if (done) done(ref.get());
     }(target, spName, std::move(onFinished)).Forget();
@@ -110,14 +110,14 @@ void ResMgrExtension::SetEmpty(host::RawImage* image) {
 
 std::optional<std::string> ResMgrExtension::GetCurrentSpriteName(host::UIImage* image) {
     if (!image) return std::nullopt;
-    auto it = _curImageDic.find(ImageKey{host::Ref<host::UIImage>(image)});
-    if (it == _curImageDic.end()) return std::nullopt;
+    auto it = _curImageDic->find(ImageKey{host::Ref<host::UIImage>(image)});
+    if (it == _curImageDic->end()) return std::nullopt;
     return it->second;
 }
 
 std::int32_t ResMgrExtension::CleanSpriteDic() {
     return static_cast<std::int32_t>(
-        std::erase_if(_curImageDic, [](const auto& entry) { return !entry.first.image.alive(); }));
+        std::erase_if(_curImageDic.value(), [](const auto& entry) { return !entry.first.image.alive(); }));
 }
 
 }  // namespace resident

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "host/object/Object.h"
+#include "host/scene/Engine.h"
+#include "host/scene/ServiceSlot.h"
 
 namespace resident {
 
@@ -30,14 +32,19 @@ public:
     // Drops destroyed images from the latest-request table; returns how many.
     static std::int32_t CleanSpriteDic();
 
-    static std::size_t trackedImageCount() { return _curImageDic.size(); }
+    static std::size_t trackedImageCount() { return _curImageDic->size(); }
 
 private:
     struct ImageKey {
         host::Ref<host::UIImage> image;
         bool operator<(const ImageKey& o) const { return image.life() < o.image.life(); }
     };
-    static inline std::map<ImageKey, std::string> _curImageDic;
+    // The latest request of every image, kept by the running engine.
+    struct State final : host::EngineService {
+        explicit State(host::Engine&) {}
+        std::map<ImageKey, std::string> _curImageDic;
+    };
+    static inline host::ServiceSlot<State, &State::_curImageDic> _curImageDic;
 };
 
 }  // namespace resident

@@ -11,10 +11,7 @@ namespace {
 ParapetSupportAndroid& Android() { return ParapetSupportAndroid::Instance(); }
 }  // namespace
 
-ParapetImp& ParapetImp::Instance() {
-    static ParapetImp instance;
-    return instance;
-}
+ParapetImp& ParapetImp::Instance() { return host::Engine::Current().Service<ParapetImp>(); }
 
 void ParapetImp::init(host::SceneObject* listener) {
     if (!listener) {

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "host/scene/Engine.h"
+
 namespace resident {
 
 namespace host {
@@ -12,9 +14,10 @@ class SceneObject;
 namespace PTSDKApp {
 
 // Writes a log line for every publisher request and hands it on to the
-// Android side.
-class ParapetImp {
+// Android side. One per engine.
+class ParapetImp final : public host::EngineService {
 public:
+    explicit ParapetImp(host::Engine&) {}
     static ParapetImp& Instance();
 
     void init(host::SceneObject* listener);

@@ -9,9 +9,18 @@
 #include "host/math/Rect.h"
 #include "host/object/Object.h"
 #include "host/scene/Component.h"
+#include "host/scene/Engine.h"
+#include "host/scene/ServiceSlot.h"
 #include "sdk/ParapetEvent.h"
 
 namespace resident::PTSDKApp {
+
+class ParapetSDKApp;
+
+struct ParapetSDKAppState final : host::EngineService {
+    explicit ParapetSDKAppState(host::Engine&) {}
+    host::Ref<ParapetSDKApp> instance;
+};
 
 // The publisher SDK's listener: requests go down through ParapetImp to the
 // activity; the native side answers by calling this component's answer
@@ -100,7 +109,8 @@ private:
     static void Answer(const Callback& callback, const std::string& text);
     static ParapetSDKApp* FindExisting();
 
-    static inline host::Ref<ParapetSDKApp> instance;
+    // The engine's listener; the monitor stays process-wide, as the bridge's lock.
+    static inline host::ServiceSlot<ParapetSDKAppState, &ParapetSDKAppState::instance> instance;
     static inline std::mutex locker;
 };
 

@@ -6,20 +6,11 @@
 
 namespace resident::PTSDKApp {
 
-std::unique_ptr<ParapetSupportAndroid>& ParapetSupportAndroid::Single() {
-    static std::unique_ptr<ParapetSupportAndroid> instance;
-    return instance;
-}
-
 ParapetSupportAndroid& ParapetSupportAndroid::Instance() {
-    auto& single = Single();
-    if (!single) single = std::make_unique<ParapetSupportAndroid>(Key{});
-    return *single;
+    return host::Engine::Current().Service<ParapetSupportAndroid>();
 }
 
-void ParapetSupportAndroid::ResetInstance() { Single().reset(); }
-
-ParapetSupportAndroid::ParapetSupportAndroid(Key) : ao(host::android::AndroidJava::CurrentActivity()) {}
+ParapetSupportAndroid::ParapetSupportAndroid(host::Engine&) : ao(host::android::AndroidJava::CurrentActivity()) {}
 
 bool ParapetSupportAndroid::HasActivity(const char* request) const {
     if (ao) return true;

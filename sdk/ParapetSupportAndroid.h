@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/android/JavaObject.h"
+#include "host/scene/Engine.h"
 
 namespace resident {
 
@@ -15,15 +16,11 @@ class SceneObject;
 namespace PTSDKApp {
 
 // Calls the publisher's request methods on the engine's current activity,
-// taken once when the single instance is created.
-class ParapetSupportAndroid {
-    struct Key {};
-
+// taken once when the engine's single instance is created.
+class ParapetSupportAndroid final : public host::EngineService {
 public:
-    explicit ParapetSupportAndroid(Key);
+    explicit ParapetSupportAndroid(host::Engine&);
     static ParapetSupportAndroid& Instance();
-    // Drops the single instance; the next use reads the current activity again.
-    static void ResetInstance();
 
     host::android::JavaObject ao;
 
@@ -56,8 +53,6 @@ private:
         if (!HasActivity(request)) return R();
         return ao.Call<R>(method, std::forward<Args>(args)...);
     }
-
-    static std::unique_ptr<ParapetSupportAndroid>& Single();
 };
 
 }  // namespace PTSDKApp

@@ -6,10 +6,17 @@
 #include <string_view>
 
 #include "core/Notify.h"
+#include "host/scene/Engine.h"
 #include "host/scene/SceneObject.h"
+#include "host/scene/ServiceSlot.h"
 #include "sdk/SDKAdapterTypes.h"
 
 namespace resident {
+
+struct PlatformServicesState final : host::EngineService {
+    explicit PlatformServicesState(host::Engine&) {}
+    std::function<void()> StartAudio;
+};
 
 // The controller's SDK operations: the one-time platform start that turns the
 // registered adapter types into components and hands them to the managers,
@@ -18,7 +25,7 @@ namespace resident {
 class PlatformServices {
 public:
     // The audio manager's start; the controller connects it to AudioMgr.
-    static inline std::function<void()> StartAudio;
+    static inline host::ServiceSlot<PlatformServicesState, &PlatformServicesState::StartAudio> StartAudio;
 
     static void InitialPlatformServices();
 

@@ -30,13 +30,6 @@ void QuillonAppSDK::Main() {
     SDKAdapterTypes::Register<QuillonAppSDK_Statistic>(GameSDKType::Statistic, "QuillonAppSDK_Statistic");
 }
 
-void QuillonAppSDK::ResetState() {
-    _distinctId.reset();
-    RoleInfo = {};
-    Instance.reset();
-    ChannelId.clear();
-}
-
 void QuillonAppSDK::Initial() {
     if (Instance) return;
     host::Transform* parent = GameRegistry::RootSceneObject ? &GameRegistry::RootSceneObject->transform() : nullptr;
@@ -61,14 +54,15 @@ void QuillonAppSDK::OnInitCb(const std::string& message) {
     host::Log::Info("[QuillonAppSDK] : 初始化成功 (" + message + ")");
     auto answer = PublisherAnswer::Parse(message);
     std::int64_t code = answer.Code();
-    if (auto id = answer.DataText("distinctId")) _distinctId = std::move(*id);
+    auto& distinctId = _distinctId.value();
+    if (auto id = answer.DataText("distinctId")) distinctId = std::move(*id);
     if (code != 0) {
         GameRegistry::SaveDate["loginSDKInitFailed"] = "true";
     } else {
         GameRegistry::SaveDate["loginSDKInitSucceed"] = "true";
         if (GameRegistry::NC)
             GameRegistry::NC->Post("QuillonInitCallback",
-                              NotifyTable::Make({{"distinctId", _distinctId ? NotifyValue(*_distinctId) : NotifyValue()}}));
+                              NotifyTable::Make({{"distinctId", distinctId ? NotifyValue(*distinctId) : NotifyValue()}}));
     }
     ChannelId = PTSDKApp::ParapetSDKApp::getInstance()->getChannelId();
     GameRegistry::SDKChannelId = ChannelId;

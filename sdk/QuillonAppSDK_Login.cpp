@@ -100,7 +100,7 @@ void QuillonAppSDK_Login::Finish(const std::string& result) {
 
 void QuillonAppSDK_Login::Logout() {
     host::Ref<QuillonAppSDK_Login> self(this);
-    Bridge().logout(QuillonAppSDK::RoleInfo.ToJson(), [self](const std::string& message) {
+    Bridge().logout(QuillonAppSDK::RoleInfo->ToJson(), [self](const std::string& message) {
         if (!self) return;
         if (PublisherAnswer::Parse(message).Code() != 0)
             host::Log::Warning("[QuillonAppSDK] 登出失败 ： " + message);
@@ -111,7 +111,7 @@ void QuillonAppSDK_Login::Logout() {
 }
 
 void QuillonAppSDK_Login::ExitGame() {
-    Bridge().exit(QuillonAppSDK::RoleInfo.ToJson(), [](const std::string& message) {
+    Bridge().exit(QuillonAppSDK::RoleInfo->ToJson(), [](const std::string& message) {
         if (PublisherAnswer::Parse(message).Code() == 0) host::Application::Quit();
     });
 }

@@ -89,24 +89,24 @@ void QuillonAppSDK_Statistic::CheckSensitiveWord(const std::string& word, WordHa
 }
 
 void QuillonAppSDK_Statistic::EnterGame(const SDKInfo& info) {
-    QuillonAppSDK::RoleInfo.Fill(info);
-    Bridge().gameRoleLogin(QuillonAppSDK::RoleInfo.ToJson());
+    QuillonAppSDK::RoleInfo->Fill(info);
+    Bridge().gameRoleLogin(QuillonAppSDK::RoleInfo->ToJson());
 }
 
 void QuillonAppSDK_Statistic::CreateRole(const SDKInfo& info) {
-    QuillonAppSDK::RoleInfo.Fill(info);
-    Bridge().submitExtendData("createRole", QuillonAppSDK::RoleInfo.ToJson());
+    QuillonAppSDK::RoleInfo->Fill(info);
+    Bridge().submitExtendData("createRole", QuillonAppSDK::RoleInfo->ToJson());
 }
 
 void QuillonAppSDK_Statistic::UploadRoleInfo(const SDKInfo& info) {
-    const auto& role = QuillonAppSDK::RoleInfo;
+    const auto& role = QuillonAppSDK::RoleInfo.value();
     std::string type = "levelUp";
     if (role.vipLevel != info.at("vipLevel"))
         type = "vipLevelUp";
     else if (role.roleName != info.at("roleName"))
         type = "roleNameChange";
-    QuillonAppSDK::RoleInfo.Fill(info);
-    Bridge().submitExtendData(type, QuillonAppSDK::RoleInfo.ToJson());
+    QuillonAppSDK::RoleInfo->Fill(info);
+    Bridge().submitExtendData(type, QuillonAppSDK::RoleInfo->ToJson());
 }
 
 }  // namespace resident

@@ -7,14 +7,27 @@
 #include "host/json/JsonParse.h"
 #include "host/json/JsonReader.h"
 #include "host/log/Log.h"
+#include "host/scene/Engine.h"
 
 namespace resident {
 
 namespace {
 
+// The settings the engine read, and the application configuration they were read under.
+struct SdkSettingsState final : host::EngineService {
+    explicit SdkSettingsState(host::Engine&) {}
+    std::optional<SdkSettings> settings;
+    std::uint64_t readUnder = 0;
+};
+
 std::optional<SdkSettings>& Cached() {
-    static std::optional<SdkSettings> settings;
-    return settings;
+    auto& state = host::Engine::Current().Service<SdkSettingsState>();
+    const std::uint64_t configuration = host::Application::configuration();
+    if (state.readUnder != configuration) {
+        state.settings.reset();
+        state.readUnder = configuration;
+    }
+    return state.settings;
 }
 
 // Keys ignore case as in the configuration records; null keeps the default.
@@ -55,8 +68,6 @@ const SdkSettings& SdkSettings::Current() {
     }
     return *cached;
 }
-
-void SdkSettings::Reset() { Cached().reset(); }
 
 void SdkSettings::Set(SdkSettings settings) { Cached() = std::move(settings); }
 

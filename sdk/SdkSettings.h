@@ -8,8 +8,9 @@
 namespace resident {
 
 // The accounts of the platform SDKs, read once from the packaged file
-// kPackagedFile; every key missing there keeps the built-in default. None of
-// these values is ever written to the log.
+// kPackagedFile (again once the application is configured anew); every key
+// missing there keeps the built-in default. None of these values is ever
+// written to the log.
 struct SdkSettings {
     static constexpr std::string_view kPackagedFile = "Configs/SdkSettings.json";
 
@@ -22,9 +23,7 @@ struct SdkSettings {
     std::int64_t QiYuWorkSheetId = 4938441;
 
     static const SdkSettings& Current();
-    // Reads the packaged file again on the next Current() (the application folder changed).
-    static void Reset();
-    // Replaces the settings until the next Reset (tests, tools).
+    // Replaces the settings until the application is configured again (tests, tools).
     static void Set(SdkSettings settings);
     // The built-in defaults with the keys of a JSON text laid over them; keys ignore case.
     static SdkSettings FromJson(std::string_view text);

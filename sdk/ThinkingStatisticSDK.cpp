@@ -113,11 +113,11 @@ void ThinkingStatisticSDK::SetDistinctId(const std::string& distinctId) {
 }
 
 std::string ThinkingStatisticSDK::Loggable(const std::string& id) {
-    return !id.empty() && id == _openIdInUse ? "***" : id;
+    return !id.empty() && id == _openIdInUse.value() ? "***" : id;
 }
 
 std::string ThinkingStatisticSDK::GetCustomDeviceId() {
-    if (!_customDeviceId.empty()) return _customDeviceId;
+    if (!_customDeviceId->empty()) return _customDeviceId;
     if (!GameStorage::HasKey(kDeviceIdKey)) {
         GameStorage::SetString(kDeviceIdKey, host::ToUpperInvariant(host::Guid::NewGuid().ToString()));
         GameStorage::Save();

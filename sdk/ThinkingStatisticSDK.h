@@ -6,7 +6,9 @@
 
 #include "core/Notify.h"
 #include "host/scene/Component.h"
+#include "host/scene/Engine.h"
 #include "host/scene/SceneObject.h"
+#include "host/scene/ServiceSlot.h"
 #include "sdk/IStatisticSDK.h"
 
 namespace resident {
@@ -14,6 +16,13 @@ namespace resident {
 namespace host::analytics {
 class AnalyticsSdk;
 }
+
+// The identifiers the adapter keeps for the running engine.
+struct ThinkingStatisticSDKState final : host::EngineService {
+    explicit ThinkingStatisticSDKState(host::Engine&) {}
+    std::string _customDeviceId;
+    std::string _openIdInUse;
+};
 
 // The adapter to the analytics SDK: initialises it with the project's id and
 // receiver, keeps a per-install device identifier as a user property, follows
@@ -31,7 +40,8 @@ public:
     std::string _id;
     std::string _url;
     // Cache of the per-install identifier.
-    static inline std::string _customDeviceId;
+    static inline host::ServiceSlot<ThinkingStatisticSDKState, &ThinkingStatisticSDKState::_customDeviceId>
+        _customDeviceId;
 
     ThinkingStatisticSDK();
 
@@ -67,7 +77,7 @@ private:
     static std::string Loggable(const std::string& id);
 
     // The open id last handed over, kept only to recognise it in log lines.
-    static inline std::string _openIdInUse;
+    static inline host::ServiceSlot<ThinkingStatisticSDKState, &ThinkingStatisticSDKState::_openIdInUse> _openIdInUse;
 };
 
 }  // namespace resident

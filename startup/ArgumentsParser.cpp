@@ -37,9 +37,10 @@ std::vector<std::string> ArgumentsParser::ProcessArguments() {
 }
 
 const std::string* ArgumentsParser::Find(std::string_view key) {
-    if (!_arguments) Parse(ProcessArguments());
-    auto it = _arguments->find(key);
-    return it == _arguments->end() ? nullptr : &it->second;
+    auto& arguments = _arguments.value();
+    if (!arguments) Parse(ProcessArguments());
+    auto it = arguments->find(key);
+    return it == arguments->end() ? nullptr : &it->second;
 }
 
 }  // namespace resident

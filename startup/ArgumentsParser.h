@@ -8,13 +8,22 @@
 #include <type_traits>
 #include <vector>
 
+#include "host/scene/Engine.h"
+#include "host/scene/ServiceSlot.h"
 #include "host/text/IgnoreCase.h"
 #include "host/text/Strings.h"
 
 namespace resident {
 
+// The parsed arguments, kept by the running engine.
+struct ArgumentsState final : host::EngineService {
+    explicit ArgumentsState(host::Engine&) {}
+    std::optional<host::IgnoreCaseMap<std::string>> _arguments;
+};
+
 // Named command-line arguments of desktop builds: "-key value" pairs, or
-// "-flag" alone for "true". Read from the process's command line on first use.
+// "-flag" alone for "true". Read from the process's command line on the
+// engine's first use.
 class ArgumentsParser {
 public:
     template <class T>
@@ -50,7 +59,7 @@ public:
 private:
     static const std::string* Find(std::string_view key);
     static std::vector<std::string> ProcessArguments();
-    static inline std::optional<host::IgnoreCaseMap<std::string>> _arguments;
+    static inline host::ServiceSlot<ArgumentsState, &ArgumentsState::_arguments> _arguments;
 };
 
 }  // namespace resident

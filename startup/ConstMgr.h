@@ -8,6 +8,8 @@
 #include "host/math/Color.h"
 #include "host/object/Object.h"
 #include "host/scene/Component.h"
+#include "host/scene/Engine.h"
+#include "host/scene/ServiceSlot.h"
 
 namespace resident {
 
@@ -26,14 +28,21 @@ struct ConstColor {
     host::Color Value;
 };
 
+class ConstMgr;
+
+struct ConstMgrState final : host::EngineService {
+    explicit ConstMgrState(host::Engine&) {}
+    ConstMgr* Intance = nullptr;
+};
+
 // Designer-set curves, colours and effect pivots, given by the scene.
 class ConstMgr : public host::Component {
 public:
     ConstMgr();
     ~ConstMgr() override;
 
-    // The last created instance.
-    static inline ConstMgr* Intance = nullptr;
+    // The engine's last created instance.
+    static inline host::ServiceSlot<ConstMgrState, &ConstMgrState::Intance> Intance;
 
     std::vector<host::Ref<host::SceneObject>> PivotFxFireBottom;
     std::vector<host::Ref<host::SceneObject>> PivotFxFireTop;

@@ -14,49 +14,68 @@ NotifyValue TextOrNone(const std::optional<std::string>& text) {
 }
 }  // namespace
 
-bool DouYinFeedLaunchContext::IsFeedUser(std::string_view channel) {
-    return isResolved_ && launchScene_ && host::EndsWith(*launchScene_, FeedLaunchSceneSuffix) &&
-           feedGameChannel_ == channel;
+DouYinFeedLaunchContext::State& DouYinFeedLaunchContext::Current() {
+    return host::Engine::Current().Service<State>();
 }
 
-bool DouYinFeedLaunchContext::IsAcquisitionUser() { return IsFeedUser(AcquisitionChannel) && feedGameScene_ == "0"; }
+bool DouYinFeedLaunchContext::IsResolved() { return Current().isResolved; }
+bool DouYinFeedLaunchContext::IsFeedStatusListenerReady() { return Current().isFeedStatusListenerReady; }
+bool DouYinFeedLaunchContext::HasFeedEntered() { return Current().hasFeedEntered; }
+const std::optional<std::string>& DouYinFeedLaunchContext::LaunchScene() { return Current().launchScene; }
+const std::optional<std::string>& DouYinFeedLaunchContext::FeedGameScene() { return Current().feedGameScene; }
+const std::optional<std::string>& DouYinFeedLaunchContext::FeedGameExtra() { return Current().feedGameExtra; }
+const std::optional<std::string>& DouYinFeedLaunchContext::FeedGameContentId() { return Current().feedGameContentId; }
+const std::optional<std::string>& DouYinFeedLaunchContext::FeedGameChannel() { return Current().feedGameChannel; }
+
+bool DouYinFeedLaunchContext::IsFeedUser(std::string_view channel) {
+    const State& s = Current();
+    return s.isResolved && s.launchScene && host::EndsWith(*s.launchScene, FeedLaunchSceneSuffix) &&
+           s.feedGameChannel == channel;
+}
+
+bool DouYinFeedLaunchContext::IsAcquisitionUser() {
+    return IsFeedUser(AcquisitionChannel) && Current().feedGameScene == "0";
+}
 
 void DouYinFeedLaunchContext::EnsureMessageBridge() {
+    State& s = Current();
     const host::Ref<INotificationCentre>& current = GameMgr::NC;
-    if (_notificationCentre.alive() && _notificationCentre == current) return;
-    _notificationCentre = current;
-    if (!_notificationCentre) return;
+    if (s._notificationCentre.alive() && s._notificationCentre == current) return;
+    s._notificationCentre = current;
+    if (!s._notificationCentre) return;
     // Registrations on an earlier centre stay; that centre is gone with its scene object.
-    auto owner = host::Owner::Plain(&MessageObserver);
-    _notificationCentre->Add(owner, RequestStateMessage, std::function<void()>([] { PublishState(); }));
-    _notificationCentre->Add(owner, ReportDirectPlayFirstReturnMessage,
-                             std::function<void()>([] { TryReportFirstReturn(); }));
+    auto owner = host::Owner::Plain(&s.MessageObserver);
+    s._notificationCentre->Add(owner, RequestStateMessage, std::function<void()>([] { PublishState(); }));
+    s._notificationCentre->Add(owner, ReportDirectPlayFirstReturnMessage,
+                               std::function<void()>([] { TryReportFirstReturn(); }));
 }
 
 void DouYinFeedLaunchContext::PublishState() {
     EnsureMessageBridge();
-    if (!_notificationCentre) return;
-    _notificationCentre->Post(StateChangedMessage, NotifyTable::Make({
-                                                       {"isResolved", isResolved_},
-                                                       {"isFeedStatusListenerReady", isFeedStatusListenerReady_},
-                                                       {"hasFeedEntered", hasFeedEntered_},
-                                                       {"launchScene", TextOrNone(launchScene_)},
-                                                       {"feedGameScene", TextOrNone(feedGameScene_)},
-                                                       {"feedGameExtra", TextOrNone(feedGameExtra_)},
-                                                       {"feedGameContentId", TextOrNone(feedGameContentId_)},
-                                                       {"feedGameChannel", TextOrNone(feedGameChannel_)},
-                                                   }));
+    const State& s = Current();
+    if (!s._notificationCentre) return;
+    s._notificationCentre->Post(StateChangedMessage, NotifyTable::Make({
+                                                         {"isResolved", s.isResolved},
+                                                         {"isFeedStatusListenerReady", s.isFeedStatusListenerReady},
+                                                         {"hasFeedEntered", s.hasFeedEntered},
+                                                         {"launchScene", TextOrNone(s.launchScene)},
+                                                         {"feedGameScene", TextOrNone(s.feedGameScene)},
+                                                         {"feedGameExtra", TextOrNone(s.feedGameExtra)},
+                                                         {"feedGameContentId", TextOrNone(s.feedGameContentId)},
+                                                         {"feedGameChannel", TextOrNone(s.feedGameChannel)},
+                                                     }));
 }
 
 void DouYinFeedLaunchContext::Reset() {
     EnsureMessageBridge();
-    isResolved_ = isFeedStatusListenerReady_ = hasFeedEntered_ = false;
-    launchScene_.reset();
-    feedGameScene_.reset();
-    feedGameExtra_.reset();
-    feedGameContentId_.reset();
-    feedGameChannel_.reset();
-    _hasReportedDirectPlayStart = _hasReportedFeedEnter = _hasReportedDirectPlayFirstReturn = false;
+    State& s = Current();
+    s.isResolved = s.isFeedStatusListenerReady = s.hasFeedEntered = false;
+    s.launchScene.reset();
+    s.feedGameScene.reset();
+    s.feedGameExtra.reset();
+    s.feedGameContentId.reset();
+    s.feedGameChannel.reset();
+    s._hasReportedDirectPlayStart = s._hasReportedFeedEnter = s._hasReportedDirectPlayFirstReturn = false;
     PublishState();
 }
 
@@ -64,37 +83,40 @@ void DouYinFeedLaunchContext::Resolve(std::optional<std::string> launchScene, st
                                       std::optional<std::string> feedGameExtra,
                                       std::optional<std::string> feedGameContentId,
                                       std::optional<std::string> feedGameChannel) {
-    launchScene_ = std::move(launchScene);
-    feedGameScene_ = std::move(feedGameScene);
-    feedGameExtra_ = std::move(feedGameExtra);
-    feedGameContentId_ = std::move(feedGameContentId);
-    feedGameChannel_ = std::move(feedGameChannel);
-    isResolved_ = true;
+    State& s = Current();
+    s.launchScene = std::move(launchScene);
+    s.feedGameScene = std::move(feedGameScene);
+    s.feedGameExtra = std::move(feedGameExtra);
+    s.feedGameContentId = std::move(feedGameContentId);
+    s.feedGameChannel = std::move(feedGameChannel);
+    s.isResolved = true;
     PublishState();
     TryReportDirectPlay();
 }
 
 void DouYinFeedLaunchContext::InjectDebugParameters() {
-    launchScene_ = "3041";
-    feedGameScene_ = "0";
-    feedGameExtra_.reset();
-    feedGameContentId_ = "CONTENT14093641474";
-    feedGameChannel_ = "2";
-    isResolved_ = isFeedStatusListenerReady_ = hasFeedEntered_ = true;
+    State& s = Current();
+    s.launchScene = "3041";
+    s.feedGameScene = "0";
+    s.feedGameExtra.reset();
+    s.feedGameContentId = "CONTENT14093641474";
+    s.feedGameChannel = "2";
+    s.isResolved = s.isFeedStatusListenerReady = s.hasFeedEntered = true;
     PublishState();
     TryReportDirectPlay();
 }
 
 bool DouYinFeedLaunchContext::MarkFeedEntered() {
-    if (hasFeedEntered_) return false;
-    hasFeedEntered_ = true;
+    State& s = Current();
+    if (s.hasFeedEntered) return false;
+    s.hasFeedEntered = true;
     PublishState();
     TryReportDirectPlay();
     return true;
 }
 
 void DouYinFeedLaunchContext::MarkFeedStatusListenerReady() {
-    isFeedStatusListenerReady_ = true;
+    Current().isFeedStatusListenerReady = true;
     PublishState();
 }
 
@@ -106,19 +128,21 @@ void DouYinFeedLaunchContext::ReportPhase(std::string_view phase) {
 
 void DouYinFeedLaunchContext::TryReportDirectPlay() {
     if (!IsDirectPlayUser() || !GameMgr::StatisticSDKMgr) return;
-    if (!_hasReportedDirectPlayStart) {
-        _hasReportedDirectPlayStart = true;
+    State& s = Current();
+    if (!s._hasReportedDirectPlayStart) {
+        s._hasReportedDirectPlayStart = true;
         ReportPhase(GameMgr::GameStarPhase::dy_direct_play_start);
     }
-    if (hasFeedEntered_ && !_hasReportedFeedEnter) {
-        _hasReportedFeedEnter = true;
+    if (s.hasFeedEntered && !s._hasReportedFeedEnter) {
+        s._hasReportedFeedEnter = true;
         ReportPhase(GameMgr::GameStarPhase::dy_direct_play_feed_enter);
     }
 }
 
 bool DouYinFeedLaunchContext::TryReportFirstReturn() {
-    if (!IsAcquisitionUser() || _hasReportedDirectPlayFirstReturn || !GameMgr::StatisticSDKMgr) return false;
-    _hasReportedDirectPlayFirstReturn = true;
+    State& s = Current();
+    if (!IsAcquisitionUser() || s._hasReportedDirectPlayFirstReturn || !GameMgr::StatisticSDKMgr) return false;
+    s._hasReportedDirectPlayFirstReturn = true;
     ReportPhase(GameMgr::GameStarPhase::dy_direct_play_first_return);
     return true;
 }

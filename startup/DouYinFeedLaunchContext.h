@@ -6,13 +6,11 @@
 #include <string_view>
 
 #include "host/object/Object.h"
+#include "host/scene/Engine.h"
 
 namespace resident {
 
 class INotificationCentre;
-namespace host {
-struct LifeState;
-}
 
 // How the Douyin mini-game host launched the client: whether the player came
 // in from the host's feed, and the start-up analytics phases that follow. The
@@ -28,14 +26,14 @@ public:
     static constexpr std::string_view StateChangedMessage = "DouYinFeedLaunchStateChanged";
     static constexpr std::string_view ReportDirectPlayFirstReturnMessage = "ReportDouYinDirectPlayFirstReturn";
 
-    static bool IsResolved() { return isResolved_; }
-    static bool IsFeedStatusListenerReady() { return isFeedStatusListenerReady_; }
-    static bool HasFeedEntered() { return hasFeedEntered_; }
-    static const std::optional<std::string>& LaunchScene() { return launchScene_; }
-    static const std::optional<std::string>& FeedGameScene() { return feedGameScene_; }
-    static const std::optional<std::string>& FeedGameExtra() { return feedGameExtra_; }
-    static const std::optional<std::string>& FeedGameContentId() { return feedGameContentId_; }
-    static const std::optional<std::string>& FeedGameChannel() { return feedGameChannel_; }
+    static bool IsResolved();
+    static bool IsFeedStatusListenerReady();
+    static bool HasFeedEntered();
+    static const std::optional<std::string>& LaunchScene();
+    static const std::optional<std::string>& FeedGameScene();
+    static const std::optional<std::string>& FeedGameExtra();
+    static const std::optional<std::string>& FeedGameContentId();
+    static const std::optional<std::string>& FeedGameChannel();
 
     static bool IsRevisitUser() { return IsFeedUser(RevisitChannel); }
     static bool IsAcquisitionUser();
@@ -58,21 +56,26 @@ private:
     static bool TryReportFirstReturn();
     static void ReportPhase(std::string_view phase);
 
-    static inline bool isResolved_ = false;
-    static inline bool isFeedStatusListenerReady_ = false;
-    static inline bool hasFeedEntered_ = false;
-    static inline std::optional<std::string> launchScene_;
-    static inline std::optional<std::string> feedGameScene_;
-    static inline std::optional<std::string> feedGameExtra_;
-    static inline std::optional<std::string> feedGameContentId_;
-    static inline std::optional<std::string> feedGameChannel_;
-    // The centre the bridge is registered on; a new one replaces it.
-    static inline host::Ref<INotificationCentre> _notificationCentre;
-    // The owner of the bridge's registrations; a plain object, so they never expire.
-    static inline const char MessageObserver = 0;
-    static inline bool _hasReportedDirectPlayStart = false;
-    static inline bool _hasReportedFeedEnter = false;
-    static inline bool _hasReportedDirectPlayFirstReturn = false;
+    // Everything above, kept by the running engine: each engine starts unresolved.
+    struct State final : host::EngineService {
+        explicit State(host::Engine&) {}
+        bool isResolved = false;
+        bool isFeedStatusListenerReady = false;
+        bool hasFeedEntered = false;
+        std::optional<std::string> launchScene;
+        std::optional<std::string> feedGameScene;
+        std::optional<std::string> feedGameExtra;
+        std::optional<std::string> feedGameContentId;
+        std::optional<std::string> feedGameChannel;
+        // The centre the bridge is registered on; a new one replaces it.
+        host::Ref<INotificationCentre> _notificationCentre;
+        // The owner of the bridge's registrations; a plain object, so they never expire.
+        const char MessageObserver = 0;
+        bool _hasReportedDirectPlayStart = false;
+        bool _hasReportedFeedEnter = false;
+        bool _hasReportedDirectPlayFirstReturn = false;
+    };
+    static State& Current();
 };
 
 }  // namespace resident

@@ -166,7 +166,7 @@ TEST_F(QuillonAppSDKTest, RoleReportsChooseTheirKindAndSendTheRole) {
     std::vector<std::string> kinds;
     for (const auto& call : Requests("SDK_SubmitExtendData")) kinds.push_back(call.args[0].AsString());
     EXPECT_EQ(kinds, (std::vector<std::string>{"vipLevelUp", "roleNameChange", "levelUp", "createRole"}));
-    EXPECT_EQ(QuillonAppSDK::RoleInfo.roleName, "Cid") << "a refused report leaves the role as it was";
+    EXPECT_EQ(QuillonAppSDK::RoleInfo->roleName, "Cid") << "a refused report leaves the role as it was";
 }
 
 TEST_F(QuillonAppSDKTest, BannedWordAnswersDecideTheWord) {

@@ -51,7 +51,6 @@ protected:
         settings.dataPath = dataDir() / "Data";
         host::Application::Configure(std::move(settings));
         SetChannel("android_pt");
-        ResetProcessState();
         android = host::android::SimulatedAndroid::Install(std::move(native));
 
         root = host::SceneObject::Create("GameMgr");
@@ -64,15 +63,6 @@ protected:
         GameMgr::StatisticSDKMgr = root->AddComponent<StatisticSDKMgr>();
         GameMgr::AdSDKMgr = root->AddComponent<AdSDKMgr>();
         GameMgr::WhatTheFuckSDKMgr = root->AddComponent<WhatTheFuckSDKMgr>();
-    }
-
-    ~SdkFixture() override { ResetProcessState(); }
-
-    static void ResetProcessState() {
-        SdkSettings::Reset();
-        QuillonAppSDK::ResetState();
-        PTSDKApp::ParapetSupportAndroid::ResetInstance();
-        ThinkingStatisticSDK::_customDeviceId.clear();
     }
 
     // Packages the application folder with this channel; configuring the

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include "startup/ArgumentsParser.h"
+#include "support/EngineFixture.h"
 
 namespace resident {
 
 namespace {
 
-TEST(ArgumentsParserTest, NamedValuesFlagsAndCaseInsensitiveKeys) {
+// The parsed arguments belong to the engine.
+class ArgumentsParserTest : public host::test::EngineFixture {};
+
+TEST_F(ArgumentsParserTest, NamedValuesFlagsAndCaseInsensitiveKeys) {
     ArgumentsParser::Parse({"player", "-server", "10.0.0.1:8080", "-Debug", "-port", "7000", "--Mode", "fast",
                             "-port", "7001", "-ratio", "1.25", "-name", "x"});
     EXPECT_EQ(ArgumentsParser::GetValue("server", ""), "10.0.0.1:8080");
@@ -21,7 +25,7 @@ TEST(ArgumentsParserTest, NamedValuesFlagsAndCaseInsensitiveKeys) {
     EXPECT_EQ(ArgumentsParser::GetValue("10.0.0.1:8080", 1), 1) << "values are not keys";
 }
 
-TEST(ArgumentsParserTest, NumbersConvertAsThePlatformReadsThem) {
+TEST_F(ArgumentsParserTest, NumbersConvertAsThePlatformReadsThem) {
     struct Case {
         const char* text;
         int asInt;

@@ -143,10 +143,8 @@ protected:
         for (auto& c : big) c = static_cast<char>(random());
         Write(source_ / "Assets/zPak/Data/Big.bytes", big);
         crates::CratesSettings::cacheFolder = temp_.path() / "cache";
-        crates::CratesSettings::customVersionFileName = "versions.json";
         crates::CratesSettings::verifyMode = crates::VerifyMode::Size;
         crates::CratesSettings::autoUpdate = true;
-        crates::CratesSettings::customURLBuilder = nullptr;
         ResMgr::RegisterType();
     }
 

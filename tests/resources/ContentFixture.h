@@ -67,10 +67,8 @@ protected:
         crates::pack::ContentPacker::Pack(options);
 
         crates::CratesSettings::cacheFolder = temp_.path() / "cache";
-        crates::CratesSettings::customVersionFileName = "versions.json";
         crates::CratesSettings::verifyMode = crates::VerifyMode::Size;
         crates::CratesSettings::autoUpdate = true;
-        crates::CratesSettings::customURLBuilder = nullptr;
         crates::CratesSettings::downloadURL = "file://" + options.cdn.string();
         ResMgr::RegisterType();
     }

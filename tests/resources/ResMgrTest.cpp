@@ -228,7 +228,6 @@ TEST_F(ResMgrLoads, StaleViewProgressIsNotPosted) {
     ASSERT_TRUE(Finish(load));
     EXPECT_TRUE(load.isCanceled());
     EXPECT_EQ(posted, before) << "nothing after the load went stale";
-    GameMgr::NC = nullptr;
 }
 
 }  // namespace

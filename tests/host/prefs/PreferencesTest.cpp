@@ -21,11 +21,9 @@ namespace {
 
 using namespace std::string_literals;
 
+// The fixture's engine has the preferences of its data folder open.
 class PreferencesTest : public test::EngineFixture {
 protected:
-    PreferencesTest() { Preferences::Open(dataDir()); }
-    ~PreferencesTest() override { Preferences::Close(); }
-
     void Reopen() {
         Preferences::Close();
         Preferences::Open(dataDir());

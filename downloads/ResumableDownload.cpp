@@ -76,6 +76,127 @@ bool IsCancellation(const std::exception_ptr& error) {
     }
 }
 
+// The attempts of one call whose target is not in place yet: the partial
+// file, whether the whole object is asked for, and the failed attempts so
+// far. It lives in the call's frame while its steps are awaited.
+class Attempts {
+public:
+    Attempts(std::string url, const DownloadObject& value, host::CancellationToken cancellation,
+             ResumableDownload::ProgressCallback progress, std::int32_t retries, bool packagedSource)
+        : url_(std::move(url)),
+          isHttp_(host::StartsWithIgnoreCase(url_, "https://") || host::StartsWithIgnoreCase(url_, "http://")),
+          allowResume_(isHttp_ && !packagedSource),
+          cancellation_(std::move(cancellation)),
+          progress_(std::move(progress)),
+          retries_(retries),
+          file_(value),
+          full_(!allowResume_) {
+        cancellation_.ThrowIfCancellationRequested();
+    }
+
+    // Receives ranges until the partial file holds the whole object, then
+    // puts it in the target's place.
+    host::Task<void> FetchIntoPlace() {
+        for (;;) {
+            std::exception_ptr error;
+            try {
+                if (file_.Length() == file_.Object.Size) {
+                    file_.Commit();
+                    co_return;
+                }
+                auto range = ReceiveRange();
+                co_await range;
+                continue;
+            } catch (...) {
+                error = std::current_exception();
+            }
+            auto recover = Recover(error);
+            co_await recover;
+        }
+    }
+
+private:
+    // One request for the next range (or the whole object). However it ends,
+    // the request is stopped, the file closed and flushed, and only then is
+    // a failure passed on.
+    host::Task<void> ReceiveRange() {
+        const std::int64_t size = file_.Object.Size;
+        const std::int64_t start = full_ ? 0 : file_.Length();
+        const std::int64_t end = std::min(size - 1, start + ResumableDownload::ChunkBytes - 1);
+        ResumableDownload::Report(progress_, std::min(file_.Length(), size - 1));
+
+        auto request = host::net::WebRequest::Get(url_);
+        auto handler = std::make_unique<ResumableDownload::FileDownloadHandler>(*request, file_, start, end, isHttp_,
+                                                                                allowResume_);
+        request->SetReceiver(handler.get());
+        request->timeout = kTimeoutSeconds;
+        if (isHttp_) request->SetRequestHeader("Accept-Encoding", "identity");
+        if (!full_) request->SetRequestHeader("Range", "bytes=" + std::to_string(start) + "-" + std::to_string(end));
+        request->SendWebRequest();
+
+        std::exception_ptr error;
+        try {
+            auto response = AwaitResponse(*request, *handler);
+            co_await response;
+        } catch (...) {
+            error = std::current_exception();
+        }
+        if (!request->isDone()) request->Abort();
+        file_.End(false);
+        auto flush = DownloadPersistence::FlushAsync();
+        co_await flush;
+        handler.reset();
+        request.reset();
+        if (error) std::rethrow_exception(error);
+    }
+
+    host::Task<void> AwaitResponse(host::net::WebRequest& request, ResumableDownload::FileDownloadHandler& handler) {
+        const std::int64_t size = file_.Object.Size;
+        while (!request.isDone()) {
+            cancellation_.ThrowIfCancellationRequested();
+            ResumableDownload::Report(progress_, std::min(file_.AvailableBytes(), size - 1));
+            auto frame = host::NextFrame(cancellation_);
+            co_await frame;
+        }
+        cancellation_.ThrowIfCancellationRequested();
+        // An empty body still has its headers checked.
+        handler.EnsureHeaders();
+        if (handler.Failure) std::rethrow_exception(handler.Failure);
+        const bool success = request.result() == host::net::WebRequestResult::Success;
+        file_.End(success);
+        if (!success) throw host::IoError("下载连接未完成: HTTP " + std::to_string(request.responseCode()));
+    }
+
+    // A cancellation leaves at once. A range or integrity fault over HTTP
+    // drops the partial file and asks for the whole object from then on.
+    // The failure that exceeds the retries ends the call unchanged; any
+    // other waits failures x 0.3 s of game time.
+    host::Task<void> Recover(std::exception_ptr error) {
+        if (IsCancellation(error)) std::rethrow_exception(error);
+        if (IsRangeError(error) && isHttp_) {
+            file_.Reset();
+            auto flush = DownloadPersistence::FlushAsync();
+            co_await flush;
+            full_ = true;
+        }
+        ++failures_;
+        if (failures_ > retries_) std::rethrow_exception(error);
+        auto backOff = host::Delay(failures_ * kBackOffSeconds, host::TimeBase::Game, cancellation_);
+        co_await backOff;
+        cancellation_.ThrowIfCancellationRequested();
+    }
+
+    const std::string url_;
+    const bool isHttp_;
+    const bool allowResume_;
+    const host::CancellationToken cancellation_;
+    const ResumableDownload::ProgressCallback progress_;
+    const std::int32_t retries_;
+    ResumableFile file_;
+    bool full_;
+    std::int32_t failures_ = 0;
+};
+
 }  // namespace
 
 ResumableDownload::FileDownloadHandler::FileDownloadHandler(host::net::WebRequest& request_, ResumableFile& file_,
@@ -129,8 +250,6 @@ host::Task<std::string> ResumableDownload::GetAsync(std::string url, DownloadObj
     auto toMain = host::SwitchToMainThread(cancellation);
     co_await toMain;
     url = NormaliseUrl(std::move(url));
-    const bool isHttp = host::StartsWithIgnoreCase(url, "https://") || host::StartsWithIgnoreCase(url, "http://");
-    const bool allowResume = isHttp && !packagedSource;
 
     while (!Active->insert(value.Path).second) {
         auto frame = host::NextFrame(cancellation);
@@ -139,90 +258,15 @@ host::Task<std::string> ResumableDownload::GetAsync(std::string url, DownloadObj
     ActiveGuard guard(value.Path);
 
     cancellation.ThrowIfCancellationRequested();
-    if (value.Verify(value.Path)) {
-        auto flush = DownloadPersistence::FlushAsync();
-        co_await flush;
-        Report(progress, value.Size);
-        co_return value.Path;
+    if (!value.Verify(value.Path)) {
+        Attempts attempts(std::move(url), value, cancellation, progress, retries, packagedSource);
+        auto fetch = attempts.FetchIntoPlace();
+        co_await fetch;
     }
-
-    ResumableFile file(value);
-    std::int32_t failures = 0;
-    bool full = !allowResume;
-    cancellation.ThrowIfCancellationRequested();
-
-    for (;;) {
-        std::exception_ptr error;
-        try {
-            if (value.Verify(value.Path)) {
-                auto flush = DownloadPersistence::FlushAsync();
-                co_await flush;
-                Report(progress, value.Size);
-                co_return value.Path;
-            }
-            if (file.Length() == value.Size) {
-                file.Commit();
-                auto flush = DownloadPersistence::FlushAsync();
-                co_await flush;
-                Report(progress, value.Size);
-                co_return value.Path;
-            }
-            const std::int64_t start = full ? 0 : file.Length();
-            const std::int64_t end = std::min(value.Size - 1, start + ChunkBytes - 1);
-            Report(progress, std::min(file.Length(), value.Size - 1));
-
-            auto request = host::net::WebRequest::Get(url);
-            auto handler = std::make_unique<FileDownloadHandler>(*request, file, start, end, isHttp, allowResume);
-            request->SetReceiver(handler.get());
-            request->timeout = kTimeoutSeconds;
-            if (isHttp) request->SetRequestHeader("Accept-Encoding", "identity");
-            if (!full) request->SetRequestHeader("Range", "bytes=" + std::to_string(start) + "-" + std::to_string(end));
-            request->SendWebRequest();
-
-            std::exception_ptr attemptError;
-            try {
-                while (!request->isDone()) {
-                    cancellation.ThrowIfCancellationRequested();
-                    Report(progress, std::min(file.AvailableBytes(), value.Size - 1));
-                    auto frame = host::NextFrame(cancellation);
-                    co_await frame;
-                }
-                cancellation.ThrowIfCancellationRequested();
-                handler->EnsureHeaders();
-                if (handler->Failure) std::rethrow_exception(handler->Failure);
-                const bool success = request->result() == host::net::WebRequestResult::Success;
-                file.End(success);
-                if (!success)
-                    throw host::IoError("下载连接未完成: HTTP " + std::to_string(request->responseCode()));
-            } catch (...) {
-                attemptError = std::current_exception();
-            }
-
-            if (!request->isDone()) request->Abort();
-            file.End(false);
-            auto flush = DownloadPersistence::FlushAsync();
-            co_await flush;
-            handler.reset();
-            request.reset();
-            if (attemptError) std::rethrow_exception(attemptError);
-            continue;
-        } catch (...) {
-            error = std::current_exception();
-        }
-
-        if (IsCancellation(error)) std::rethrow_exception(error);
-        if (IsRangeError(error) && isHttp) {
-            file.Reset();
-            auto flush = DownloadPersistence::FlushAsync();
-            co_await flush;
-            full = true;
-        }
-        ++failures;
-        if (failures > retries) std::rethrow_exception(error);
-        auto backOff = host::Delay(failures * kBackOffSeconds, host::TimeBase::Game, cancellation);
-        co_await backOff;
-        cancellation.ThrowIfCancellationRequested();
-    }
+    auto flush = DownloadPersistence::FlushAsync();
+    co_await flush;
+    Report(progress, value.Size);
+    co_return value.Path;
 }
 
 }  // namespace resident::Game::Downloads

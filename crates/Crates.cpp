@@ -253,12 +253,7 @@ host::Task<void> FetchOne(std::shared_ptr<DownloadOperation> op, std::size_t ind
     try {
         const auto target = ContentPath::Inside(CratesSettings::CacheFolder(), file.file, "bundle file");
         std::filesystem::create_directories(target.parent_path());
-        const ManifestBundle* bundle = nullptr;
-        for (const auto* manifest : Crates::Manifests())
-            for (const auto& b : manifest->bundles)
-                if (b.file == file.file) bundle = &b;
-        if (!bundle) throw host::InvalidOperationError("bundle " + file.file + " is in no loaded manifest");
-        Game::Downloads::DownloadObject object(target.string(), bundle->size, bundle->hash, false, true);
+        Game::Downloads::DownloadObject object(target.string(), file.size, file.hash, false, true);
         auto progress = [op, index, updated](std::int64_t bytes) {
             auto& entry = op->files[index];
             op->downloadedBytes += bytes - entry.downloadedSize;
@@ -324,7 +319,7 @@ std::shared_ptr<DownloadOperation> DownloadSizeOperation::DownloadAsync(Updated 
     std::set<std::string, std::less<>> seen;
     for (const auto& change : changes) {
         if (!seen.insert(change.file).second) continue;
-        op->files.push_back({change.name, change.file, change.size, 0});
+        op->files.push_back({change.name, change.file, change.size, change.hash, 0});
         op->totalSize += change.size;
     }
     RunDownload(op, std::move(updated), Shared()).Forget();

@@ -41,10 +41,13 @@ public:
     std::shared_ptr<CratesOperation> Download();
 };
 
+// One bundle of a download, with what its file must be once fetched.
 struct DownloadFile {
     std::string name;
     std::string file;
     std::int64_t size = 0;
+    // The payload digest the manifest lists (lower-case MD5).
+    std::string hash;
     std::int64_t downloadedSize = 0;
 };
 

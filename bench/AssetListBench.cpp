@@ -29,10 +29,7 @@ struct Fixture {
             info.Ex = i % 3 == 0 ? ".prefab" : ".png";
             info.Dir = "Assets/zPak/UI/Folder" + std::to_string(i % 200);
             info.UIAtlas = i % 7 == 0;
-            array.push_back({{"Name", *info.Name},
-                             {"Ex", *info.Ex},
-                             {"Dir", *info.Dir},
-                             {"UIAtlas", info.UIAtlas}});
+            array.push_back({{"Name", *info.Name}, {"Ex", *info.Ex}, {"Dir", *info.Dir}, {"UIAtlas", info.UIAtlas}});
             entries.push_back(std::move(info));
         }
         binary = AssetInfoList::Encode(entries);

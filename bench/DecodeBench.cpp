@@ -27,8 +27,9 @@ constexpr std::size_t kImageSize = 64u << 20;
 // Compresses about as well as a managed assembly: repeated names and tokens
 // with varying numbers in between.
 Bytes MakeImage() {
-    static const char* words[] = {"System", "Collections", "Generic", "get_", "set_", "Invoke", "Game", "Hotfix",
-                                  "Battle", "Skill", "Buff", "Damage", "Update", "<>c__DisplayClass", "Task", "List`1"};
+    static const char* words[] = {"System", "Collections", "Generic", "get_", "set_",   "Invoke", "Game",
+                                  "Hotfix", "Battle",      "Skill",   "Buff", "Damage", "Update", "<>c__DisplayClass",
+                                  "Task",   "List`1"};
     std::mt19937 random(42);
     Bytes image;
     image.reserve(kImageSize);

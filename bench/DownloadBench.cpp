@@ -4,7 +4,6 @@
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 
-#include "bench/support/RatioReporter.h"
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -12,6 +11,7 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "bench/support/RatioReporter.h"
 
 #include <chrono>
 #include <cstdio>
@@ -137,14 +137,16 @@ void BM_GetAsync(benchmark::State& state) {
     fs::path out = server.OutDir("ours");
     std::vector<DownloadObject> objects;
     for (int i = 0; i < kFiles; ++i)
-        objects.push_back(Game::Downloads::test::ObjectFor(out / Nginx::Name(i), server.contents[static_cast<std::size_t>(i)]));
+        objects.push_back(
+            Game::Downloads::test::ObjectFor(out / Nginx::Name(i), server.contents[static_cast<std::size_t>(i)]));
     for (auto _ : state) {
         state.PauseTiming();
         fs::remove_all(out);
         state.ResumeTiming();
         std::vector<host::Task<std::string>> tasks;
         for (int i = 0; i < kFiles; ++i)
-            tasks.push_back(ResumableDownload::GetAsync(server.Url(i), objects[static_cast<std::size_t>(i)], {}, nullptr, 3, false));
+            tasks.push_back(ResumableDownload::GetAsync(server.Url(i), objects[static_cast<std::size_t>(i)], {},
+                                                        nullptr, 3, false));
         auto pending = [&] {
             for (auto& t : tasks)
                 if (!t.isCompleted()) return true;
@@ -157,7 +159,8 @@ void BM_GetAsync(benchmark::State& state) {
         for (auto& t : tasks)
             if (t.status() != host::TaskStatus::Succeeded) state.SkipWithError("a download failed");
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kFiles * static_cast<std::int64_t>(kFileSize));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kFiles *
+                            static_cast<std::int64_t>(kFileSize));
 }
 
 void BM_CurlParallel(benchmark::State& state) {
@@ -168,8 +171,8 @@ void BM_CurlParallel(benchmark::State& state) {
         state.PauseTiming();
         fs::remove_all(out);
         fs::create_directories(out);
-        std::vector<std::string> args = {"curl", "--silent", "--fail", "--parallel", "--parallel-max",
-                                         std::to_string(kFiles)};
+        std::vector<std::string> args = {"curl",       "--silent",       "--fail",
+                                         "--parallel", "--parallel-max", std::to_string(kFiles)};
         for (int i = 0; i < kFiles; ++i) {
             args.push_back("-o");
             args.push_back((out / Nginx::Name(i)).string());
@@ -181,7 +184,8 @@ void BM_CurlParallel(benchmark::State& state) {
         ::waitpid(pid, &status, 0);
         if (pid < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("curl failed");
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kFiles * static_cast<std::int64_t>(kFileSize));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kFiles *
+                            static_cast<std::int64_t>(kFileSize));
 }
 
 BENCHMARK(BM_GetAsync)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);

@@ -32,7 +32,6 @@
 
 namespace resident {
 
-
 namespace {
 using namespace Game::FloatingText;
 
@@ -128,9 +127,8 @@ void BM_SpawnSixGlyphNumber(benchmark::State& state) {
             scene.manager->Pool()->ClearAll();
             state.ResumeTiming();
         }
-        benchmark::DoNotOptimize(scene.manager->CreateDamageText({}, u"123456", {1, 1, 1, 1}, 1, 1,
-                                                                 FloatingTextAnimationStyle::Critical, 0, 1, {}, {},
-                                                                 0, 0));
+        benchmark::DoNotOptimize(scene.manager->CreateDamageText(
+            {}, u"123456", {1, 1, 1, 1}, 1, 1, FloatingTextAnimationStyle::Critical, 0, 1, {}, {}, 0, 0));
     }
 }
 BENCHMARK(BM_SpawnSixGlyphNumber);
@@ -146,12 +144,17 @@ void FrameCounters(benchmark::State& state, FloatingTextBackendPreference prefer
         scene.RunFrame();
         allocations += host::test::HeapAllocations() - before;
     }
-    state.counters["heap_allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+    state.counters["heap_allocs_per_frame"] =
+        static_cast<double>(allocations) / static_cast<double>(state.iterations());
     state.counters["draw_calls"] = scene.manager->Renderer()->DrawCallCount();
     state.counters["quads"] = scene.manager->Renderer()->TotalRenderedInstances();
 }
-void BM_EngineFrameStructured(benchmark::State& state) { FrameCounters(state, FloatingTextBackendPreference::StructuredBuffer); }
-void BM_EngineFrameInstanced(benchmark::State& state) { FrameCounters(state, FloatingTextBackendPreference::Instanced); }
+void BM_EngineFrameStructured(benchmark::State& state) {
+    FrameCounters(state, FloatingTextBackendPreference::StructuredBuffer);
+}
+void BM_EngineFrameInstanced(benchmark::State& state) {
+    FrameCounters(state, FloatingTextBackendPreference::Instanced);
+}
 BENCHMARK(BM_EngineFrameStructured)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineFrameInstanced)->Iterations(20)->Unit(benchmark::kMillisecond);
 

@@ -34,7 +34,6 @@ struct PlainTicker final : PlainBase {
     void Update() override { gSink += ++n; }
 };
 
-
 void BM_EngineFrame(benchmark::State& state) {
     host::Log::SetConsoleEnabled(false);
     auto clockOwner = std::make_unique<host::ManualClock>();

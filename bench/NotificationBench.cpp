@@ -22,7 +22,6 @@
 
 namespace resident {
 
-
 namespace {
 
 const std::string kKey = "LoginView.LoadNotify";

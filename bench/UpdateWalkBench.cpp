@@ -30,7 +30,9 @@ void BM_UpdateWalk(benchmark::State& state) {
     auto* mgr = host::SceneObject::Create("GameMgr")->AddComponent<UpdateMgr>();
     std::vector<host::SceneObject*> owners;
     for (int i = 0; i < 100; ++i) owners.push_back(host::SceneObject::Create("owner"));
-    for (int i = 0; i < kEntries; ++i) mgr->AddUpdate(owners[i % owners.size()], 0, [] { gSink += 1; }, false);
+    for (int i = 0; i < kEntries; ++i)
+        mgr->AddUpdate(
+            owners[i % owners.size()], 0, [] { gSink += 1; }, false);
     host::ComponentAccess::LateUpdate(*mgr);  // takes in the pending entries
     for (auto _ : state) {
         clock->Advance(0.001);

@@ -33,8 +33,8 @@ host::Routine CoroutineMgr::RunInternal(std::shared_ptr<Runner> runner) {
     while (true) {
         if (!runner->unbound && !runner->bound.alive()) {
             if (Log)
-                host::Log::Warning(host::Format("CoroutineMgr : 协程({0})绑定物体({1})被删除，停止运行", runner->id,
-                                                runner->name));
+                host::Log::Warning(
+                    host::Format("CoroutineMgr : 协程({0})绑定物体({1})被删除，停止运行", runner->id, runner->name));
             break;
         }
         if (!runner->routine.MoveNext()) {

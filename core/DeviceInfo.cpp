@@ -24,9 +24,9 @@ void DeviceInfo::Initial() {
             record.deviceName = host::SystemInfo::deviceName();
             record.operatingSystem = host::SystemInfo::operatingSystem();
         }
-        host::Log::Info(host::Format(
-            "设备信息， 设备型号={0}， 设备名={1}， 操作系统={2}", record.deviceModel.value_or(""),
-            record.deviceName.value_or(""), record.operatingSystem.value_or("")));
+        host::Log::Info(host::Format("设备信息， 设备型号={0}， 设备名={1}， 操作系统={2}",
+                                     record.deviceModel.value_or(""), record.deviceName.value_or(""),
+                                     record.operatingSystem.value_or("")));
     } catch (const std::exception&) {
         host::Log::Error("设备信息获取失败");
     }
@@ -38,17 +38,26 @@ std::string DeviceInfo::DeviceId() {
     return *id;
 }
 
-std::string DeviceInfo::DeviceModel() { return _deviceInfo ? _deviceInfo->deviceModel.value_or("") : ""; }
+std::string DeviceInfo::DeviceModel() {
+    return _deviceInfo ? _deviceInfo->deviceModel.value_or("") : "";
+}
 
-std::string DeviceInfo::DeviceName() { return _deviceInfo ? _deviceInfo->deviceName.value_or("") : ""; }
+std::string DeviceInfo::DeviceName() {
+    return _deviceInfo ? _deviceInfo->deviceName.value_or("") : "";
+}
 
-std::string DeviceInfo::OperationSystem() { return _deviceInfo ? _deviceInfo->operatingSystem.value_or("") : ""; }
+std::string DeviceInfo::OperationSystem() {
+    return _deviceInfo ? _deviceInfo->operatingSystem.value_or("") : "";
+}
 
 std::string DeviceInfo::SystemType() {
     switch (host::Application::platform()) {
-        case host::RuntimePlatform::IPhonePlayer: return "ios";
-        case host::RuntimePlatform::Android: return "android";
-        default: return "dev";
+        case host::RuntimePlatform::IPhonePlayer:
+            return "ios";
+        case host::RuntimePlatform::Android:
+            return "android";
+        default:
+            return "dev";
     }
 }
 
@@ -69,8 +78,12 @@ std::optional<std::string> DeviceInfo::AskAndroidHelper(const char* method) {
     }
 }
 
-std::optional<std::string> DeviceInfo::OAID() { return AskAndroidHelper("GetOAID"); }
+std::optional<std::string> DeviceInfo::OAID() {
+    return AskAndroidHelper("GetOAID");
+}
 
-std::optional<std::string> DeviceInfo::AndroidID() { return AskAndroidHelper("GetAndroidID"); }
+std::optional<std::string> DeviceInfo::AndroidID() {
+    return AskAndroidHelper("GetAndroidID");
+}
 
 }  // namespace resident

@@ -47,7 +47,9 @@ void GameExtension::SetVisible(host::Component* com, bool state) {
     if (com) SetActiveWhenNeeded(&com->sceneObject(), state);
 }
 
-void GameExtension::SetVisible(host::SceneObject* com, bool state) { SetActiveWhenNeeded(com, state); }
+void GameExtension::SetVisible(host::SceneObject* com, bool state) {
+    SetActiveWhenNeeded(com, state);
+}
 
 void GameExtension::_SetParentEx(host::Transform* com, host::Transform* parent, bool worldPositionStays) {
     if (!parent) return;
@@ -120,7 +122,9 @@ bool GameExtension::StrIsInt(std::string_view str) {
     return std::regex_match(str.begin(), str.end(), matchInt());
 }
 
-std::int32_t GameExtension::ChangeToInt(std::string_view str) { return StrIsInt(str) ? ParseInt(str) : 0; }
+std::int32_t GameExtension::ChangeToInt(std::string_view str) {
+    return StrIsInt(str) ? ParseInt(str) : 0;
+}
 
 std::size_t GameExtension::RandomIndex(std::size_t count) {
     static std::mt19937_64 engine{std::random_device{}()};

@@ -4,6 +4,8 @@
 
 namespace resident {
 
-void GameHost::SetTargetFrameRate(int targetFrameRate) { host::Application::setTargetFrameRate(targetFrameRate); }
+void GameHost::SetTargetFrameRate(int targetFrameRate) {
+    host::Application::setTargetFrameRate(targetFrameRate);
+}
 
 }  // namespace resident

@@ -41,7 +41,9 @@ void LogMgr::Start() {
     Record(this, "LogMgr Initial");
 }
 
-void LogMgr::LogTimeToLocalServer(std::optional<std::string_view> state) { Record(GameRegistry::LogMgr.get(), state); }
+void LogMgr::LogTimeToLocalServer(std::optional<std::string_view> state) {
+    Record(GameRegistry::LogMgr.get(), state);
+}
 
 void LogMgr::Record(const LogMgr* reporter, std::optional<std::string_view> state) {
     auto& watches = host::Engine::Current().Service<Stopwatches>();
@@ -51,7 +53,8 @@ void LogMgr::Record(const LogMgr* reporter, std::optional<std::string_view> stat
 
     if (reporter && reporter->LogToServer) reporter->PostRecord(name, milliseconds, totalSeconds);
 
-    host::Log::Info(host::Format("[Timer][NativeGame] {0:f3} State({1}) time = {2}ms", totalSeconds, name, milliseconds));
+    host::Log::Info(
+        host::Format("[Timer][NativeGame] {0:f3} State({1}) time = {2}ms", totalSeconds, name, milliseconds));
     watches.stopWatch.Restart();
 }
 

@@ -10,9 +10,13 @@ namespace resident {
 
 namespace {
 
-bool ListenerGone(const host::Owner& listener) { return listener.identity() == nullptr || !listener.alive(); }
+bool ListenerGone(const host::Owner& listener) {
+    return listener.identity() == nullptr || !listener.alive();
+}
 
-bool SceneObjectGone(const NC_Observer& record) { return !record.SceneObject.alive(); }
+bool SceneObjectGone(const NC_Observer& record) {
+    return !record.SceneObject.alive();
+}
 
 // Restores the post depth when a delivery ends, also by an exception that
 // escaped a callback's catch (none should, but the depth must stay true).
@@ -83,7 +87,9 @@ NC_ObserverPtr NotificationCentre::Add_Internal(const host::Owner& observer, std
     return record;
 }
 
-void NotificationCentre::RemoveAll(const host::Owner& observer, std::string_view key) { Remove(observer, key, {}); }
+void NotificationCentre::RemoveAll(const host::Owner& observer, std::string_view key) {
+    Remove(observer, key, {});
+}
 
 void NotificationCentre::Remove(const host::Owner& observer, std::string_view key, std::string_view observerKey) {
     auto it = _events.find(key);
@@ -203,7 +209,9 @@ bool NotificationCentre::HasObservers(std::string_view key) const {
     return it != _events.end() && !it->second->empty();
 }
 
-void NotificationCentre::LateUpdate() { Sweep(); }
+void NotificationCentre::LateUpdate() {
+    Sweep();
+}
 
 void NotificationCentre::Sweep() {
     float now = host::Time::unscaledTime();

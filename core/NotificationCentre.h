@@ -22,10 +22,8 @@ public:
     static constexpr float kCleanUpInterval = 5.0f;
 
     NC_ObserverPtr Add(const host::Owner& observer, std::string_view key, std::function<void()> method) override;
-    NC_ObserverPtr Add(const host::Owner& observer, std::string_view key,
-                       std::function<void(Notify&)> method) override;
-    NC_ObserverPtr AddForView(host::SceneObject* observer, std::string_view key,
-                              std::function<void()> method) override;
+    NC_ObserverPtr Add(const host::Owner& observer, std::string_view key, std::function<void(Notify&)> method) override;
+    NC_ObserverPtr AddForView(host::SceneObject* observer, std::string_view key, std::function<void()> method) override;
     NC_ObserverPtr AddForView(host::SceneObject* observer, std::string_view key,
                               std::function<void(Notify&)> method) override;
     void RemoveAll(const host::Owner& observer, std::string_view key) override;

@@ -14,8 +14,8 @@ namespace resident {
 
 // One value of a notification payload. Numbers keep the width the poster gave
 // them; readers ask for the type they expect.
-using NotifyValue = std::variant<std::monostate, bool, std::int32_t, std::int64_t, float, double, std::string,
-                                 host::Ref<host::Object>>;
+using NotifyValue =
+    std::variant<std::monostate, bool, std::int32_t, std::int64_t, float, double, std::string, host::Ref<host::Object>>;
 
 // The payload of a notification: named values, shared by reference between
 // the poster and every observer that keeps it.

@@ -12,9 +12,13 @@ Stopwatch Stopwatch::StartNew() {
     return watch;
 }
 
-void Stopwatch::Restart() { start_ = host::Time::realtimeSinceStartupAsDouble(); }
+void Stopwatch::Restart() {
+    start_ = host::Time::realtimeSinceStartupAsDouble();
+}
 
-double Stopwatch::ElapsedSeconds() const { return host::Time::realtimeSinceStartupAsDouble() - start_; }
+double Stopwatch::ElapsedSeconds() const {
+    return host::Time::realtimeSinceStartupAsDouble() - start_;
+}
 
 // Whole milliseconds, cut off rather than rounded, as a stopwatch counts them.
 std::int64_t Stopwatch::ElapsedMilliseconds() const {

@@ -23,16 +23,15 @@ public:
     }
 
     template <class T>
-    UpdateAction(T* target, void (T::*method)())
-        : fn_([target, method] { (target->*method)(); }), target_(target) {
+    UpdateAction(T* target, void (T::*method)()) : fn_([target, method] { (target->*method)(); }), target_(target) {
         static_assert(sizeof method <= sizeof(Method));
         std::memcpy(method_.data(), &method, sizeof method);
     }
 
     template <class F>
-        requires(std::invocable<F&> && !std::same_as<std::decay_t<F>, UpdateAction> &&
-                 !std::is_pointer_v<std::decay_t<F>>)
-    UpdateAction(F function) : fn_(std::move(function)), id_(NextId()) {}
+    requires(std::invocable<F&> && !std::same_as<std::decay_t<F>, UpdateAction> && !std::is_pointer_v<std::decay_t<F>>)
+        UpdateAction(F function)
+        : fn_(std::move(function)), id_(NextId()) {}
 
     explicit operator bool() const { return static_cast<bool>(fn_); }
     void operator()() const { fn_(); }

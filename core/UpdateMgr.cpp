@@ -19,9 +19,13 @@ void UpdateMgr::AddUpdate(host::SceneObject* go, float intervelInSeconds, Update
     if (go && !go->isDestroyed() && go->activeInHierarchy() && autoStart && entry->Action) entry->Action();
 }
 
-void UpdateMgr::RemoveUpdate(host::SceneObject* go) { Select(go, nullptr); }
+void UpdateMgr::RemoveUpdate(host::SceneObject* go) {
+    Select(go, nullptr);
+}
 
-void UpdateMgr::RemoveUpdate(host::SceneObject* go, const UpdateAction& action) { Select(go, &action); }
+void UpdateMgr::RemoveUpdate(host::SceneObject* go, const UpdateAction& action) {
+    Select(go, &action);
+}
 
 void UpdateMgr::Select(host::SceneObject* go, const UpdateAction* action) {
     std::size_t before = _removed.size();
@@ -35,7 +39,9 @@ void UpdateMgr::Select(host::SceneObject* go, const UpdateAction* action) {
                                      go ? go->name() : std::string()));
 }
 
-bool UpdateMgr::IsDead(const UpdateInternal& entry) { return !entry.SceneObject.alive() || !entry.Action; }
+bool UpdateMgr::IsDead(const UpdateInternal& entry) {
+    return !entry.SceneObject.alive() || !entry.Action;
+}
 
 void UpdateMgr::LateUpdate() {
     if (!_added.empty()) {

@@ -82,16 +82,22 @@ LoadedObject LoadAudio(host::crypto::ByteSpan data, AssetLoadContext& context) {
 
 std::map<std::string, AssetLoaders::Loader, std::less<>>& Table() {
     static std::map<std::string, AssetLoaders::Loader, std::less<>> table{
-        {"raw", LoadText},           {"text", LoadText},     {"template", LoadTemplate},
-        {"texture", LoadTexture},    {"spriteatlas", LoadSpriteAtlas},
-        {"sprite", LoadSprite},      {"audio", LoadAudio},
+        {"raw", LoadText},
+        {"text", LoadText},
+        {"template", LoadTemplate},
+        {"texture", LoadTexture},
+        {"spriteatlas", LoadSpriteAtlas},
+        {"sprite", LoadSprite},
+        {"audio", LoadAudio},
     };
     return table;
 }
 
 }  // namespace
 
-void AssetLoaders::Register(std::string type, Loader loader) { Table().insert_or_assign(std::move(type), std::move(loader)); }
+void AssetLoaders::Register(std::string type, Loader loader) {
+    Table().insert_or_assign(std::move(type), std::move(loader));
+}
 
 const AssetLoaders::Loader* AssetLoaders::Find(std::string_view type) {
     auto& table = Table();

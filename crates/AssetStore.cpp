@@ -46,7 +46,9 @@ private:
 AssetStore::AssetStore(Locator locate, host::CancellationToken cancellation)
     : locate_(std::move(locate)), cancellation_(std::move(cancellation)) {}
 
-AssetStore::~AssetStore() { UnloadAll(); }
+AssetStore::~AssetStore() {
+    UnloadAll();
+}
 
 std::filesystem::path AssetStore::CachePathOf(const ManifestBundle& bundle) {
     return ContentPath::Inside(CratesSettings::CacheFolder(), bundle.file, "bundle file");
@@ -69,8 +71,10 @@ AssetHandlePtr AssetStore::Load(const std::string& path) {
         // A synchronous load finishes a running asynchronous one of the same
         // asset instead of loading it twice.
         if (!shared->isDone()) {
-            if (bundle && IsCached(*bundle)) Complete(shared, *bundle);
-            else Abort(shared, "bundle of " + path + " is not downloaded");
+            if (bundle && IsCached(*bundle))
+                Complete(shared, *bundle);
+            else
+                Abort(shared, "bundle of " + path + " is not downloaded");
         }
         return shared;
     }
@@ -194,7 +198,8 @@ host::Object* AssetStore::Acquire(Bundle& bundle, std::string_view path) {
     Slot slot;
     try {
         Context context(*this, bundle, slot, entry->path);
-        const auto data = host::crypto::ByteSpan(bundle.bytes).subspan(bundle.table.dataStart + entry->offset, entry->size);
+        const auto data =
+            host::crypto::ByteSpan(bundle.bytes).subspan(bundle.table.dataStart + entry->offset, entry->size);
         slot.loaded = (*loader)(data, context);
     } catch (...) {
         loading_.erase(entry->path);

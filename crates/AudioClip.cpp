@@ -47,6 +47,8 @@ std::int64_t AudioClip::samples() const {
     return frame > 0 ? static_cast<std::int64_t>(data_.size()) / frame : 0;
 }
 
-float AudioClip::length() const { return frequency_ > 0 ? static_cast<float>(samples()) / frequency_ : 0.0f; }
+float AudioClip::length() const {
+    return frequency_ > 0 ? static_cast<float>(samples()) / frequency_ : 0.0f;
+}
 
 }  // namespace resident::crates

@@ -12,22 +12,32 @@ namespace {
 const char* Fault(std::string_view name) {
     using F = host::RelativePath::Fault;
     switch (host::RelativePath::Check(name, host::RelativePath::Rules::Plain)) {
-        case F::None: return nullptr;
-        case F::Empty: return "is empty";
-        case F::NulCharacter: return "contains a NUL character";
-        case F::Backslash: return "contains a backslash";
-        case F::Colon: return "contains a colon";
-        case F::Absolute: return "is absolute";
-        case F::EmptySegment: return "has an empty path segment";
+        case F::None:
+            return nullptr;
+        case F::Empty:
+            return "is empty";
+        case F::NulCharacter:
+            return "contains a NUL character";
+        case F::Backslash:
+            return "contains a backslash";
+        case F::Colon:
+            return "contains a colon";
+        case F::Absolute:
+            return "is absolute";
+        case F::EmptySegment:
+            return "has an empty path segment";
         case F::CurrentSegment:
-        case F::ParentSegment: return "leaves its folder";
+        case F::ParentSegment:
+            return "leaves its folder";
     }
     return "is refused";
 }
 
 }  // namespace
 
-bool ContentPath::IsSafe(std::string_view name) { return Fault(name) == nullptr; }
+bool ContentPath::IsSafe(std::string_view name) {
+    return Fault(name) == nullptr;
+}
 
 void ContentPath::Check(std::string_view name, std::string_view what) {
     if (const char* fault = Fault(name)) {

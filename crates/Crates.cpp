@@ -24,8 +24,7 @@ namespace resident::crates {
 
 struct Crates::State {
     State() : cancel(std::make_shared<host::CancellationSource>()) {
-        assets = std::make_shared<AssetStore>(
-            [this](std::string_view path) { return Locate(path); }, cancel->token());
+        assets = std::make_shared<AssetStore>([this](std::string_view path) { return Locate(path); }, cancel->token());
     }
     ~State() {
         cancel->Cancel();
@@ -227,7 +226,8 @@ host::Task<void> RunManifestDownload(std::shared_ptr<CratesOperation> op, std::w
                 auto text = co_await fetch;
                 if (package.expired()) co_return op->Finish(false, kDisposed);
                 if (!text) throw host::IoError("manifest " + ref.file + " could not be fetched");
-                if (!Matches(*text, ref)) throw host::InvalidDataError("manifest " + ref.file + " does not match its version file");
+                if (!Matches(*text, ref))
+                    throw host::InvalidDataError("manifest " + ref.file + " does not match its version file");
                 Manifest::Parse(*text);
                 auto place = Place(target, *text);
                 co_await place;
@@ -247,8 +247,9 @@ host::Task<void> RunManifestDownload(std::shared_ptr<CratesOperation> op, std::w
     }
 }
 
-host::Task<void> FetchOne(std::shared_ptr<DownloadOperation> op, std::size_t index, DownloadSizeOperation::Updated updated,
-                          host::CancellationToken token, std::shared_ptr<std::string> firstError) {
+host::Task<void> FetchOne(std::shared_ptr<DownloadOperation> op, std::size_t index,
+                          DownloadSizeOperation::Updated updated, host::CancellationToken token,
+                          std::shared_ptr<std::string> firstError) {
     const DownloadFile file = op->files[index];
     try {
         const auto target = ContentPath::Inside(CratesSettings::CacheFolder(), file.file, "bundle file");
@@ -285,7 +286,8 @@ host::Task<void> RunDownload(std::shared_ptr<DownloadOperation> op, DownloadSize
     Kestrel::Utility::Tools::StartupLoadQueue queue(std::max(1, CratesSettings::downloadingMaxNumber.value()));
     std::vector<host::Task<void>> jobs;
     for (std::size_t i = 0; i < op->files.size(); ++i)
-        jobs.push_back(queue.Enqueue([op, i, updated, token, firstError] { return FetchOne(op, i, updated, token, firstError); }));
+        jobs.push_back(
+            queue.Enqueue([op, i, updated, token, firstError] { return FetchOne(op, i, updated, token, firstError); }));
     for (auto& job : jobs) {
         try {
             co_await job;
@@ -326,9 +328,13 @@ std::shared_ptr<DownloadOperation> DownloadSizeOperation::DownloadAsync(Updated 
     return op;
 }
 
-Crates::State& Crates::state() { return *Shared(); }
+Crates::State& Crates::state() {
+    return *Shared();
+}
 
-AssetStore& Crates::store() { return *state().assets; }
+AssetStore& Crates::store() {
+    return *state().assets;
+}
 
 std::shared_ptr<CratesOperation> Crates::InitializeAsync() {
     auto package = Shared();
@@ -365,13 +371,21 @@ std::shared_ptr<DownloadSizeOperation> Crates::GetDownloadSizeAsync(const std::v
     return op;
 }
 
-AssetHandlePtr Crates::LoadAsset(const std::string& path, AssetType) { return store().Load(path); }
+AssetHandlePtr Crates::LoadAsset(const std::string& path, AssetType) {
+    return store().Load(path);
+}
 
-AssetHandlePtr Crates::LoadAssetAsync(const std::string& path, AssetType) { return store().LoadAsync(path); }
+AssetHandlePtr Crates::LoadAssetAsync(const std::string& path, AssetType) {
+    return store().LoadAsync(path);
+}
 
-bool Crates::Contains(std::string_view path) { return state().Locate(path) != nullptr; }
+bool Crates::Contains(std::string_view path) {
+    return state().Locate(path) != nullptr;
+}
 
-void Crates::UnloadAllAssetBundles(bool) { store().UnloadAll(); }
+void Crates::UnloadAllAssetBundles(bool) {
+    store().UnloadAll();
+}
 
 std::shared_ptr<CratesOperation> Crates::UnloadUnusedAssets() {
     // Bundles close as soon as nothing of them is referenced, so there is
@@ -381,7 +395,8 @@ std::shared_ptr<CratesOperation> Crates::UnloadUnusedAssets() {
         auto later = host::Yield();
         co_await later;
         o->Finish(true);
-    }(op).Forget();
+    }(op)
+                                                  .Forget();
     return op;
 }
 
@@ -405,16 +420,22 @@ std::int64_t Crates::VersionTimestamp() {
     return s.local ? s.local->timestamp : 0;
 }
 
-std::string Crates::RuntimeVersionFileName() { return state().runtimeVersionFileName; }
+std::string Crates::RuntimeVersionFileName() {
+    return state().runtimeVersionFileName;
+}
 
 bool Crates::initialized() {
     auto* package = FindPackage();
     return package && package->state && package->state->initialized;
 }
 
-host::SceneObject* Crates::updater() { return state().updater.get(); }
+host::SceneObject* Crates::updater() {
+    return state().updater.get();
+}
 
-host::SceneObject* Crates::downloader() { return state().downloader.get(); }
+host::SceneObject* Crates::downloader() {
+    return state().downloader.get();
+}
 
 std::string Crates::FormatBytes(std::int64_t bytes) {
     if (bytes == 0) return "0 B";
@@ -425,7 +446,8 @@ std::string Crates::FormatBytes(std::int64_t bytes) {
     static constexpr Unit kUnits[] = {{1LL << 30, "GB"}, {1LL << 20, "MB"}, {1LL << 10, "KB"}, {1, "B"}};
     for (const auto& unit : kUnits)
         if (bytes >= unit.size)
-            return host::Format("{0:##.##} {1}", static_cast<double>(bytes) / static_cast<double>(unit.size), unit.name);
+            return host::Format("{0:##.##} {1}", static_cast<double>(bytes) / static_cast<double>(unit.size),
+                                unit.name);
     return host::Format("{0:##.##} {1}", static_cast<double>(bytes), "B");
 }
 

@@ -16,11 +16,14 @@ namespace {
 namespace fs = std::filesystem;
 
 std::int64_t CheckedSize(std::int64_t size) {
-    if (size <= 0) throw host::ArgumentError("Specified argument was out of the range of valid values. (Parameter 'size')");
+    if (size <= 0)
+        throw host::ArgumentError("Specified argument was out of the range of valid values. (Parameter 'size')");
     return size;
 }
 
-bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool IsHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
 
 std::string CheckedDigest(std::string_view digest, bool sha256) {
     if (digest.size() != (sha256 ? 64u : 32u)) throw host::ArgumentError("下载对象缺少内容摘要");
@@ -29,7 +32,9 @@ std::string CheckedDigest(std::string_view digest, bool sha256) {
     return host::ToLowerInvariant(digest);
 }
 
-std::string AbsolutePath(std::string_view path) { return fs::absolute(fs::path(path)).lexically_normal().string(); }
+std::string AbsolutePath(std::string_view path) {
+    return fs::absolute(fs::path(path)).lexically_normal().string();
+}
 
 std::string PartPathOf(const std::string& path, std::int64_t size, const std::string& digest, bool bundleHeader) {
     // Paths compare without case where the separator is the backslash, so the
@@ -58,7 +63,9 @@ DownloadObject::DownloadObject(std::string_view path, std::int64_t size, std::st
       BundleHeader(bundleHeader),
       PartPath(PartPathOf(Path, Size, Digest, BundleHeader)) {}
 
-std::string DownloadObject::Hex(std::span<const std::uint8_t> bytes) { return host::crypto::ToHex(bytes); }
+std::string DownloadObject::Hex(std::span<const std::uint8_t> bytes) {
+    return host::crypto::ToHex(bytes);
+}
 
 bool DownloadObject::Verify(std::string_view path) const {
     std::error_code ec;

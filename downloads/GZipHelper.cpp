@@ -44,9 +44,12 @@ std::string Utf32Text(std::span<const std::uint8_t> bytes, bool bigEndian) {
 std::string DecodeText(std::span<const std::uint8_t> bytes) {
     if (StartsWith(bytes, {0xFF, 0xFE, 0x00, 0x00})) return Utf32Text(bytes.subspan(4), false);
     if (StartsWith(bytes, {0x00, 0x00, 0xFE, 0xFF})) return Utf32Text(bytes.subspan(4), true);
-    if (StartsWith(bytes, {0xEF, 0xBB, 0xBF})) bytes = bytes.subspan(3);
-    else if (StartsWith(bytes, {0xFF, 0xFE})) return Utf16Text(bytes.subspan(2), false);
-    else if (StartsWith(bytes, {0xFE, 0xFF})) return Utf16Text(bytes.subspan(2), true);
+    if (StartsWith(bytes, {0xEF, 0xBB, 0xBF}))
+        bytes = bytes.subspan(3);
+    else if (StartsWith(bytes, {0xFF, 0xFE}))
+        return Utf16Text(bytes.subspan(2), false);
+    else if (StartsWith(bytes, {0xFE, 0xFF}))
+        return Utf16Text(bytes.subspan(2), true);
     std::string text;
     std::string_view raw(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     for (std::size_t at = 0; at < raw.size();) host::AppendUtf8(text, host::DecodeUtf8(raw, at));
@@ -55,14 +58,20 @@ std::string DecodeText(std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
-std::vector<std::uint8_t> GZipHelper::Compress(std::string_view data) { return Compress(host::crypto::AsBytes(data)); }
+std::vector<std::uint8_t> GZipHelper::Compress(std::string_view data) {
+    return Compress(host::crypto::AsBytes(data));
+}
 
 std::vector<std::uint8_t> GZipHelper::Compress(std::span<const std::uint8_t> data) {
     return host::crypto::GzipCompress(data, -1);
 }
 
-std::vector<std::uint8_t> GZipHelper::Decompress(std::string_view data) { return Inflate(host::crypto::AsBytes(data)); }
+std::vector<std::uint8_t> GZipHelper::Decompress(std::string_view data) {
+    return Inflate(host::crypto::AsBytes(data));
+}
 
-std::string GZipHelper::Decompress(std::span<const std::uint8_t> data) { return DecodeText(Inflate(data)); }
+std::string GZipHelper::Decompress(std::span<const std::uint8_t> data) {
+    return DecodeText(Inflate(data));
+}
 
 }  // namespace resident::Kestrel::Utility::Tools

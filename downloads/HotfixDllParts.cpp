@@ -15,7 +15,9 @@ namespace {
 
 using Bytes = HotfixDllParts::Bytes;
 
-[[noreturn]] void Invalid(const char* message) { throw host::InvalidDataError(message); }
+[[noreturn]] void Invalid(const char* message) {
+    throw host::InvalidDataError(message);
+}
 
 Bytes Join(std::span<const Bytes> parts) {
     if (parts.size() != 2 && parts.size() != 3) Invalid("DLL 分片数量必须为 2 或 3");
@@ -38,12 +40,17 @@ Bytes Inflate(const Bytes& gzip) {
     if (isize == 0 || isize >= 0x80000000u) Invalid("DLL gzip 原始长度无效");
     host::crypto::GzipExactResult inflated = host::crypto::GzipInflateExact(gzip, isize);
     switch (inflated.error) {
-        case host::crypto::GzipError::None: return std::move(inflated.content);
-        case host::crypto::GzipError::BadHeader: Invalid("DLL gzip 文件头不完整");
-        case host::crypto::GzipError::Truncated: Invalid("DLL gzip 内容被截断");
-        case host::crypto::GzipError::InsufficientSpace: Invalid("DLL gzip 原始长度不匹配");
+        case host::crypto::GzipError::None:
+            return std::move(inflated.content);
+        case host::crypto::GzipError::BadHeader:
+            Invalid("DLL gzip 文件头不完整");
+        case host::crypto::GzipError::Truncated:
+            Invalid("DLL gzip 内容被截断");
+        case host::crypto::GzipError::InsufficientSpace:
+            Invalid("DLL gzip 原始长度不匹配");
         case host::crypto::GzipError::Corrupt:
-        case host::crypto::GzipError::TrailingData: break;
+        case host::crypto::GzipError::TrailingData:
+            break;
     }
     Invalid("DLL gzip data is corrupt (deflate stream or CRC-32)");
 }
@@ -56,7 +63,9 @@ HotfixDllParts::HotfixDllParts(std::int32_t count) : state_(std::make_shared<Sta
     state_->_parts.resize(static_cast<std::size_t>(count));
 }
 
-std::string HotfixDllParts::PartName(std::int32_t index) { return host::Format(PartNameFormat, index); }
+std::string HotfixDllParts::PartName(std::int32_t index) {
+    return host::Format(PartNameFormat, index);
+}
 
 HotfixDllParts::Bytes HotfixDllParts::Decode(std::span<const Bytes> parts) {
     Bytes image = Join(parts);

@@ -20,7 +20,8 @@ void ProgressHelper::Remap(float currentProgress, std::int32_t current, std::int
                            std::int32_t targetMax, std::int32_t targetTotal, const ProgressDelegate& targetDelegate) {
     if (!targetDelegate) return;
     // The span wraps like the 32-bit subtraction it stands for.
-    auto span = static_cast<std::int32_t>(static_cast<std::uint32_t>(targetMax) - static_cast<std::uint32_t>(targetMin));
+    auto span =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(targetMax) - static_cast<std::uint32_t>(targetMin));
     float v = static_cast<float>(current) / static_cast<float>(total) * static_cast<float>(span) +
               static_cast<float>(targetMin);
     std::int32_t mapped = TruncateToInt32(v);

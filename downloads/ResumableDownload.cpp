@@ -43,8 +43,7 @@ std::string NormaliseUrl(std::string url) {
 // Holds a target path in Active for as long as the download coroutine lives.
 class ActiveGuard {
 public:
-    explicit ActiveGuard(std::string path)
-        : paths_(ResumableDownload::Active.value()), path_(std::move(path)) {}
+    explicit ActiveGuard(std::string path) : paths_(ResumableDownload::Active.value()), path_(std::move(path)) {}
     ~ActiveGuard() {
         if (auto paths = paths_.lock()) paths->erase(path_);
     }
@@ -243,8 +242,8 @@ void ResumableDownload::Report(const ProgressCallback& callback, std::int64_t by
 }
 
 host::Task<std::string> ResumableDownload::GetAsync(std::string url, DownloadObject value,
-                                                     host::CancellationToken cancellation, ProgressCallback progress,
-                                                     std::int32_t retries, bool packagedSource) {
+                                                    host::CancellationToken cancellation, ProgressCallback progress,
+                                                    std::int32_t retries, bool packagedSource) {
     // Every awaitable below is named before it is awaited: g++ 12 destroys
     // temporaries of a co_await expression wrongly across the suspension.
     auto toMain = host::SwitchToMainThread(cancellation);

@@ -49,9 +49,8 @@ public:
     // Completes with value.Path once the file there verifies. Fails with the
     // last error after more than `retries` failed attempts, or at once when
     // cancelled (the partial data stays for the next call).
-    static host::Task<std::string> GetAsync(std::string url, DownloadObject value,
-                                            host::CancellationToken cancellation, ProgressCallback progress,
-                                            std::int32_t retries, bool packagedSource);
+    static host::Task<std::string> GetAsync(std::string url, DownloadObject value, host::CancellationToken cancellation,
+                                            ProgressCallback progress, std::int32_t retries, bool packagedSource);
 
     // Calls `callback(bytes)` when set; what the callback throws is logged and dropped.
     static void Report(const ProgressCallback& callback, std::int64_t bytes);
@@ -62,8 +61,8 @@ public:
     public:
         static constexpr int kReceiveBufferBytes = 65536;
 
-        FileDownloadHandler(host::net::WebRequest& request, ResumableFile& file, std::int64_t offset,
-                            std::int64_t end, bool isHttp, bool allowResume);
+        FileDownloadHandler(host::net::WebRequest& request, ResumableFile& file, std::int64_t offset, std::int64_t end,
+                            bool isHttp, bool allowResume);
 
         // Checks the headers once, also when the body turns out empty.
         void EnsureHeaders();

@@ -43,7 +43,8 @@ void DeleteFile(const std::string& path) {
 ResumableFile::ResumableFile(DownloadObject value) : Object(std::move(value)), fullPath_(Object.PartPath + ".full") {
     std::error_code ec;
     fs::create_directories(fs::path(Object.PartPath).parent_path(), ec);
-    if (ec) throw host::IoError("cannot create " + fs::path(Object.PartPath).parent_path().string() + ": " + ec.message());
+    if (ec)
+        throw host::IoError("cannot create " + fs::path(Object.PartPath).parent_path().string() + ": " + ec.message());
     DeleteFile(fullPath_);
     if (Length() > Object.Size) Reset();
 }

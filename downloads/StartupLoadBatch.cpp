@@ -40,7 +40,8 @@ host::Task<void> StartupLoadBatch::Run(std::int32_t count, std::int32_t concurre
 }
 
 host::Task<void> StartupLoadBatch::Run(std::int32_t count, const StartupLoadQueue* queue, Load load) {
-    if (count < 0) throw host::ArgumentError("Specified argument was out of the range of valid values. (Parameter 'count')");
+    if (count < 0)
+        throw host::ArgumentError("Specified argument was out of the range of valid values. (Parameter 'count')");
     if (!queue) throw host::ArgumentError("Value cannot be null. (Parameter 'queue')");
     if (!load) throw host::ArgumentError("Value cannot be null. (Parameter 'load')");
     return RunBatch(count, *queue, std::move(load));

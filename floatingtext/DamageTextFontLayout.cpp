@@ -88,8 +88,7 @@ bool LayOutDigits(std::u16string_view text, std::span<host::Vec2> offsets, std::
 }  // namespace
 
 bool DamageTextFontLayout::TryBuildCenteredOffsetsCore(std::u16string_view text, DamageTextGlyphAtlas* atlas,
-                                                       std::span<host::Vec2> offsets,
-                                                       std::span<std::uint32_t> glyphIds,
+                                                       std::span<host::Vec2> offsets, std::span<std::uint32_t> glyphIds,
                                                        std::int32_t& validCharCount, float& totalWidth,
                                                        bool& missingGlyph) {
     validCharCount = 0;

@@ -15,9 +15,12 @@ namespace resident::Game::FloatingText {
 namespace {
 constexpr std::string_view ModeName(GlyphRenderMode mode) {
     switch (mode) {
-        case GlyphRenderMode::LanguageSdfGlyph: return "LanguageSdfGlyph";
-        case GlyphRenderMode::ColorSprite: return "ColorSprite";
-        case GlyphRenderMode::SharedSdfGlyph: return "SharedSdfGlyph";
+        case GlyphRenderMode::LanguageSdfGlyph:
+            return "LanguageSdfGlyph";
+        case GlyphRenderMode::ColorSprite:
+            return "ColorSprite";
+        case GlyphRenderMode::SharedSdfGlyph:
+            return "SharedSdfGlyph";
     }
     return "Unknown";
 }
@@ -131,7 +134,8 @@ bool DamageTextGlyphAtlas::ValidateRuntime(std::string_view expectedLanguageName
         return false;
     };
     if (_languageName != expectedLanguageName)
-        return fail("Atlas language mismatch. Expected=" + std::string(expectedLanguageName) + ", Actual=" + _languageName);
+        return fail("Atlas language mismatch. Expected=" + std::string(expectedLanguageName) +
+                    ", Actual=" + _languageName);
     if (_schemaVersion != CurrentSchemaVersion)
         return fail("Atlas schema mismatch. Expected=" + std::to_string(CurrentSchemaVersion) +
                     ", Actual=" + std::to_string(_schemaVersion));
@@ -149,7 +153,8 @@ bool DamageTextGlyphAtlas::ValidateRuntime(std::string_view expectedLanguageName
                         std::string(ModeName(g.renderMode)) + ", expected " + std::string(ModeName(expected)) + ".");
     }
     for (int id = 0; id <= 40; ++id)
-        if (!seen[static_cast<std::size_t>(id)]) return fail("Required glyph slot " + std::to_string(id) + " is missing.");
+        if (!seen[static_cast<std::size_t>(id)])
+            return fail("Required glyph slot " + std::to_string(id) + " is missing.");
     error.reset();
     return true;
 }
@@ -213,18 +218,18 @@ std::string DamageTextGlyphAtlas::Serialize(std::string_view languageTextureFile
     ordered glyphs = ordered::array();
     for (const auto& g : _glyphs)
         glyphs.push_back(ordered{{"glyphId", g.glyphId},
-                              {"character", static_cast<std::uint32_t>(g.character)},
-                              {"uvRect", {g.uvRect.x, g.uvRect.y, g.uvRect.width, g.uvRect.height}},
-                              {"sizeScale", {g.sizeScale.x, g.sizeScale.y}},
-                              {"bearing", {g.bearing.x, g.bearing.y}},
-                              {"advance", g.advance},
-                              {"renderMode", static_cast<std::int32_t>(g.renderMode)}});
+                                 {"character", static_cast<std::uint32_t>(g.character)},
+                                 {"uvRect", {g.uvRect.x, g.uvRect.y, g.uvRect.width, g.uvRect.height}},
+                                 {"sizeScale", {g.sizeScale.x, g.sizeScale.y}},
+                                 {"bearing", {g.bearing.x, g.bearing.y}},
+                                 {"advance", g.advance},
+                                 {"renderMode", static_cast<std::int32_t>(g.renderMode)}});
     ordered entries = ordered::array();
     for (const auto& e : _localizedEntries)
         entries.push_back(ordered{{"_key", e.Key()},
-                               {"_text", e.Text()},
-                               {"_hasColorOverride", e.HasColorOverride()},
-                               {"_color", {e.Color().r, e.Color().g, e.Color().b, e.Color().a}}});
+                                  {"_text", e.Text()},
+                                  {"_hasColorOverride", e.HasColorOverride()},
+                                  {"_color", {e.Color().r, e.Color().g, e.Color().b, e.Color().a}}});
     // ordered_json keeps the declaration order in the file.
     ordered out;
     out["_languageName"] = _languageName;
@@ -257,7 +262,8 @@ bool DamageTextGlyphAtlas::Deserialize(std::string_view text,
     }
 }
 
-void DamageTextGlyphAtlas::Read(std::string_view text, const std::function<host::Texture2D*(std::string_view)>& resolve) {
+void DamageTextGlyphAtlas::Read(std::string_view text,
+                                const std::function<host::Texture2D*(std::string_view)>& resolve) {
     const host::json::Document json(text, "glyph atlas asset", kAtlasRules);
     const Reader& j = json.root();
     std::vector<DamageTextGlyph> glyphs;
@@ -268,7 +274,8 @@ void DamageTextGlyphAtlas::Read(std::string_view text, const std::function<host:
     auto language = Optional<std::string>(j, "_languageName", {}), hash = Optional<std::string>(j, "_sourceHash", {});
     auto languageFile = Optional<std::string>(j, "_languageAtlasTexture", {});
     auto sharedFile = Optional<std::string>(j, "_sharedAtlasTexture", {});
-    float faceDilate = Optional(j, "_faceDilate", _faceDilate), outlineWidth = Optional(j, "_outlineWidth", _outlineWidth),
+    float faceDilate = Optional(j, "_faceDilate", _faceDilate),
+          outlineWidth = Optional(j, "_outlineWidth", _outlineWidth),
           scaleRatio = Optional(j, "_scaleRatio", _scaleRatio), weightBold = Optional(j, "_weightBold", _weightBold),
           softness = Optional(j, "_outlineSoftness", _outlineSoftness),
           gradient = Optional(j, "_gradientScale", _gradientScale), sharpness = Optional(j, "_sharpness", _sharpness);

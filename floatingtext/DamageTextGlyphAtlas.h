@@ -94,7 +94,8 @@ public:
 
     void SetBuildData(std::string languageName, std::int32_t schemaVersion, std::string sourceHash,
                       host::Texture2D* languageAtlasTexture, host::Texture2D* sharedAtlasTexture,
-                      std::span<const DamageTextGlyph> glyphs, std::span<const DamageTextLocalizedEntry> localizedEntries);
+                      std::span<const DamageTextGlyph> glyphs,
+                      std::span<const DamageTextLocalizedEntry> localizedEntries);
     void SetGlyphs(std::span<const DamageTextGlyph> glyphs);
     // The SDF parameters the builder writes next to the glyphs.
     void SetDrawingParameters(float faceDilate, float outlineWidth, float scaleRatio, float weightBold,
@@ -107,7 +108,8 @@ public:
     // textures named by file (resolved by the loader).
     std::string Serialize(std::string_view languageTextureFile, std::string_view sharedTextureFile) const;
     // Fills the asset from its JSON; `resolve` is called with the language and
-    // then the shared texture's file name ("" when none) and returns the texture or null. False with a message on malformed data.
+    // then the shared texture's file name ("" when none) and returns the texture or null. False with a message on
+    // malformed data.
     bool Deserialize(std::string_view json, const std::function<host::Texture2D*(std::string_view)>& resolve,
                      std::string* error);
 

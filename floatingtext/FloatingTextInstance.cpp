@@ -10,8 +10,8 @@ struct Key {
 };
 
 // Times written as n/60 in the design are the single-precision values of those fractions.
-constexpr float F10 = 10.0f / 60.0f, F13 = 13.0f / 60.0f, F35 = 35.0f / 60.0f, F50 = 50.0f / 60.0f,
-                F59 = 59.0f / 60.0f, F5 = 5.0f / 60.0f, F26 = 26.0f / 60.0f, F20 = 20.0f / 60.0f;
+constexpr float F10 = 10.0f / 60.0f, F13 = 13.0f / 60.0f, F35 = 35.0f / 60.0f, F50 = 50.0f / 60.0f, F59 = 59.0f / 60.0f,
+                F5 = 5.0f / 60.0f, F26 = 26.0f / 60.0f, F20 = 20.0f / 60.0f;
 
 constexpr Key kStandardScale[] = {{0, 1, 0}, {F10, 1.8f, 0}, {F13, 1.3f, -0.9599992f}, {F35, 1.2f, 0}};
 constexpr Key kStandardRise[] = {{F13, 0, 0}, {F35, 0.36f, 0}};
@@ -28,7 +28,7 @@ constexpr Key kArcSideways[] = {{0, 0, 1.3333334f}, {0.75f, 1, 1.3333334f}};
 constexpr Key kArcHeight[] = {{0, 0, 7.528795f}, {F5, 0.5f, 1.1226125f}, {0.75f, -1.5f, -8.19309f}};
 constexpr Key kArcAlpha[] = {{F26, 1, 0}, {0.75f, 0, 0}};
 
-constexpr Key kSuperTextScale[] = {{0, 0.9f, 0},     {0.055f, 1.16f, 0},          {0.125f, 1.03f, 0},
+constexpr Key kSuperTextScale[] = {{0, 0.9f, 0},      {0.055f, 1.16f, 0},           {0.125f, 1.03f, 0},
                                    {0.22f, 1.06f, 0}, {0.42f, 1.02f, -0.12499988f}, {0.7f, 1, -0.12500001f},
                                    {0.9f, 0.96f, 0}};
 constexpr Key kSuperTextAlpha[] = {{0.64f, 1, 0}, {0.8f, 0.68f, -3.846154f}, {0.9f, 0, 0}};
@@ -91,11 +91,21 @@ void FloatingTextInstance::EvaluateHorizontalArc(float time, float& x, float& y,
     alpha = Evaluate(kArcAlpha, time);
 }
 
-float FloatingTextInstance::EvaluateSuperTextScale(float time) { return Evaluate(kSuperTextScale, time); }
-float FloatingTextInstance::EvaluateSuperTextAlpha(float time) { return Evaluate(kSuperTextAlpha, time); }
-float FloatingTextInstance::EvaluateSuperBackgroundScaleX(float time) { return Evaluate(kSuperBackgroundX, time); }
-float FloatingTextInstance::EvaluateSuperBackgroundScaleY(float time) { return Evaluate(kSuperBackgroundY, time); }
-float FloatingTextInstance::EvaluateSuperBackgroundAlpha(float time) { return Evaluate(kSuperBackgroundAlpha, time); }
+float FloatingTextInstance::EvaluateSuperTextScale(float time) {
+    return Evaluate(kSuperTextScale, time);
+}
+float FloatingTextInstance::EvaluateSuperTextAlpha(float time) {
+    return Evaluate(kSuperTextAlpha, time);
+}
+float FloatingTextInstance::EvaluateSuperBackgroundScaleX(float time) {
+    return Evaluate(kSuperBackgroundX, time);
+}
+float FloatingTextInstance::EvaluateSuperBackgroundScaleY(float time) {
+    return Evaluate(kSuperBackgroundY, time);
+}
+float FloatingTextInstance::EvaluateSuperBackgroundAlpha(float time) {
+    return Evaluate(kSuperBackgroundAlpha, time);
+}
 
 void FloatingTextInstance::EvaluateSuperCritical(float time, bool isBackground, host::Vec2& scale, float& alpha,
                                                  float& parentScale) {

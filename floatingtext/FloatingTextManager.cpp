@@ -140,7 +140,8 @@ void FloatingTextManager::Update() {
 }
 
 void FloatingTextManager::LateUpdate() {
-    if (FloatingTextRenderer* r = _renderer.get(); r && _pool) r->PrepareFrame(_pool->AllInstances(), _pool->ActiveCount());
+    if (FloatingTextRenderer* r = _renderer.get(); r && _pool)
+        r->PrepareFrame(_pool->AllInstances(), _pool->ActiveCount());
 }
 
 void FloatingTextManager::ApplyAnimationProgress(float progress) {

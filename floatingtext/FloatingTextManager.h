@@ -51,10 +51,10 @@ public:
     void SetTargetCamera(host::Camera* camera);
     void ApplyAtlasToRenderer();
 
-    bool CreateDamageText(host::Vec3 worldPos, std::u16string_view text, host::Color color, float scale,
-                          float lifeTime, FloatingTextAnimationStyle animStyle, std::uint32_t effectFlags,
-                          float horizontalDirection, host::Vec3 horizontalAxis, const FloatingTextLayout& layout,
-                          std::uint32_t iconId, std::uint32_t bgId);
+    bool CreateDamageText(host::Vec3 worldPos, std::u16string_view text, host::Color color, float scale, float lifeTime,
+                          FloatingTextAnimationStyle animStyle, std::uint32_t effectFlags, float horizontalDirection,
+                          host::Vec3 horizontalAxis, const FloatingTextLayout& layout, std::uint32_t iconId,
+                          std::uint32_t bgId);
     bool CreatePreparedDamageText(host::Vec3 worldPos, const PreparedDamageText* prepared, host::Color color,
                                   float scale, float lifeTime, FloatingTextAnimationStyle animStyle,
                                   std::uint32_t effectFlags, float horizontalDirection, host::Vec3 horizontalAxis,

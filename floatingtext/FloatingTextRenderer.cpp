@@ -171,12 +171,20 @@ int BatchCount(int n, int size, int max) {
 }
 }  // namespace
 
-std::string_view FloatingTextRenderer::InstancedShaderSource() { return InstancedSource(); }
-std::string_view FloatingTextRenderer::StructuredShaderSource() { return StructuredSource(); }
+std::string_view FloatingTextRenderer::InstancedShaderSource() {
+    return InstancedSource();
+}
+std::string_view FloatingTextRenderer::StructuredShaderSource() {
+    return StructuredSource();
+}
 
-FloatingTextRenderer::FloatingTextRenderer() { (void)kShadersRegistered; }
+FloatingTextRenderer::FloatingTextRenderer() {
+    (void)kShadersRegistered;
+}
 
-FloatingTextRenderer::~FloatingTextRenderer() { UnregisterActiveRenderer(this); }
+FloatingTextRenderer::~FloatingTextRenderer() {
+    UnregisterActiveRenderer(this);
+}
 
 std::vector<FloatingTextRenderer*>& FloatingTextRenderer::s_ActiveRenderers() {
     static std::vector<FloatingTextRenderer*> renderers = [] {
@@ -187,12 +195,22 @@ std::vector<FloatingTextRenderer*>& FloatingTextRenderer::s_ActiveRenderers() {
     return renderers;
 }
 
-std::span<FloatingTextRenderer* const> FloatingTextRenderer::ActiveRenderers() { return s_ActiveRenderers(); }
+std::span<FloatingTextRenderer* const> FloatingTextRenderer::ActiveRenderers() {
+    return s_ActiveRenderers();
+}
 
-host::Material* FloatingTextRenderer::StructuredMaterial() const { return _structuredMaterial.get(); }
-host::Material* FloatingTextRenderer::InstancedMaterial() const { return _instancedMaterial.get(); }
-host::Camera* FloatingTextRenderer::TargetCamera() const { return _targetCamera.get(); }
-DamageTextGlyphAtlas* FloatingTextRenderer::GlyphAtlas() const { return _glyphAtlas.get(); }
+host::Material* FloatingTextRenderer::StructuredMaterial() const {
+    return _structuredMaterial.get();
+}
+host::Material* FloatingTextRenderer::InstancedMaterial() const {
+    return _instancedMaterial.get();
+}
+host::Camera* FloatingTextRenderer::TargetCamera() const {
+    return _targetCamera.get();
+}
+DamageTextGlyphAtlas* FloatingTextRenderer::GlyphAtlas() const {
+    return _glyphAtlas.get();
+}
 
 void FloatingTextRenderer::SetPreference(FloatingTextBackendPreference preference) {
     if (preference == _preference) return;
@@ -387,7 +405,8 @@ void FloatingTextRenderer::PrepareStructuredBatches(std::span<FloatingTextInstan
     for (int i = 0; i < batches; ++i) {
         int first = StructuredBatchSize * i;
         int c = std::min(n - first, StructuredBatchSize);
-        for (int j = 0; j < c; ++j) _stagingDataBuffer[static_cast<std::size_t>(j)] = instances[static_cast<std::size_t>(first + j)]->Data;
+        for (int j = 0; j < c; ++j)
+            _stagingDataBuffer[static_cast<std::size_t>(j)] = instances[static_cast<std::size_t>(first + j)]->Data;
         host::GpuBuffer& buffer = *_structuredBuffers[static_cast<std::size_t>(i)];
         buffer.SetData(_stagingDataBuffer.data(), 0, c);
         _uploadedBytesThisFrame += FloatingTextData::GetSize() * c;

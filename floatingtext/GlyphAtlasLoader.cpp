@@ -16,20 +16,16 @@ const bool kRegistered = (GlyphAtlasLoader::Register(), true);
 
 }  // namespace
 
-crates::LoadedObject GlyphAtlasLoader::Load(host::crypto::ByteSpan data,
-                                            crates::AssetLoadContext& context) {
+crates::LoadedObject GlyphAtlasLoader::Load(host::crypto::ByteSpan data, crates::AssetLoadContext& context) {
     const std::string& path = context.path();
     const std::string dir = path.substr(0, path.rfind('/') + 1);
-    auto atlas = std::make_unique<Game::FloatingText::DamageTextGlyphAtlas>(
-        crates::AssetLoaders::NameOf(path));
+    auto atlas = std::make_unique<Game::FloatingText::DamageTextGlyphAtlas>(crates::AssetLoaders::NameOf(path));
     std::string error;
     const auto resolve = [&](std::string_view file) -> host::Texture2D* {
         if (file.empty()) return nullptr;
-        auto* texture =
-            dynamic_cast<host::Texture2D*>(context.LoadDependency(dir + std::string(file)));
+        auto* texture = dynamic_cast<host::Texture2D*>(context.LoadDependency(dir + std::string(file)));
         if (!texture)
-            throw host::InvalidDataError("glyph atlas \"" + path + "\": " + std::string(file) +
-                                         " is not a texture");
+            throw host::InvalidDataError("glyph atlas \"" + path + "\": " + std::string(file) + " is not a texture");
         return texture;
     };
     if (!atlas->Deserialize(host::crypto::AsText(data), resolve, &error))

@@ -9,8 +9,7 @@ namespace resident {
 class GlyphAtlasLoader {
 public:
     static constexpr const char* kType = "glyphatlas";
-    static crates::LoadedObject Load(host::crypto::ByteSpan data,
-                                     crates::AssetLoadContext& context);
+    static crates::LoadedObject Load(host::crypto::ByteSpan data, crates::AssetLoadContext& context);
     // Adds the type to the package's loaders; done once when the library loads.
     static void Register();
 };

@@ -35,22 +35,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<crates::BundleAsset> assets;
     for (const auto& entry : table.entries) {
         Check(crates::ContentPath::IsSafe(entry.path) && !entry.type.empty());
-        Check(entry.offset <= size - table.dataStart &&
-              entry.size <= size - table.dataStart - entry.offset);
+        Check(entry.offset <= size - table.dataStart && entry.size <= size - table.dataStart - entry.offset);
         const auto* begin = data + table.dataStart + entry.offset;
-        assets.push_back(
-            {entry.path, entry.type, host::crypto::ByteVector(begin, begin + entry.size)});
+        assets.push_back({entry.path, entry.type, host::crypto::ByteVector(begin, begin + entry.size)});
     }
     const auto rebuilt = crates::BundleFile::Build(assets);
     const auto again = crates::BundleFile::ReadTable(rebuilt);
     Check(again.entries.size() == table.entries.size());
     for (std::size_t i = 0; i < again.entries.size(); ++i) {
-        Check(again.entries[i].path == table.entries[i].path &&
-              again.entries[i].type == table.entries[i].type);
+        Check(again.entries[i].path == table.entries[i].path && again.entries[i].type == table.entries[i].type);
         Check(again.entries[i].size == table.entries[i].size);
         Check(std::equal(assets[i].data.begin(), assets[i].data.end(),
-                         rebuilt.begin() + static_cast<std::ptrdiff_t>(again.dataStart +
-                                                                       again.entries[i].offset)));
+                         rebuilt.begin() + static_cast<std::ptrdiff_t>(again.dataStart + again.entries[i].offset)));
     }
     return 0;
 }

@@ -26,8 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace resident;
     crates::Manifest manifest;
     try {
-        manifest =
-            crates::Manifest::Parse(std::string_view(reinterpret_cast<const char*>(data), size));
+        manifest = crates::Manifest::Parse(std::string_view(reinterpret_cast<const char*>(data), size));
     } catch (const host::InvalidDataError&) {
         return 0;
     }

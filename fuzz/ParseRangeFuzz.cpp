@@ -14,8 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::int64_t start = 0, end = 0, total = 0;
     if (!ResumableFile::ParseRange(text, start, end, total)) return 0;
     if (start < 0 || end < 0 || total < 0) std::abort();
-    std::string canonical =
-        "bytes " + std::to_string(start) + "-" + std::to_string(end) + "/" + std::to_string(total);
+    std::string canonical = "bytes " + std::to_string(start) + "-" + std::to_string(end) + "/" + std::to_string(total);
     std::int64_t s = -1, e = -1, t = -1;
     if (!ResumableFile::ParseRange(canonical, s, e, t) || s != start || e != end || t != total) std::abort();
     return 0;

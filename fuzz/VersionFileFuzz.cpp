@@ -25,8 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace resident;
     crates::VersionFile version;
     try {
-        version =
-            crates::VersionFile::Parse(std::string_view(reinterpret_cast<const char*>(data), size));
+        version = crates::VersionFile::Parse(std::string_view(reinterpret_cast<const char*>(data), size));
     } catch (const host::InvalidDataError&) {
         return 0;
     }

@@ -45,8 +45,10 @@ nlohmann::ordered_json WriteRecord(const LoginHistoryRecord& record) {
 
 std::string_view ToString(LoginKeyType type) {
     switch (type) {
-        case LoginKeyType::Account: return "Account";
-        case LoginKeyType::USERID: return "USERID";
+        case LoginKeyType::Account:
+            return "Account";
+        case LoginKeyType::USERID:
+            return "USERID";
     }
     return "Account";
 }
@@ -59,8 +61,8 @@ void DebugLoginHistoryHelper::AddRecord(LoginKeyType keyType, std::string_view l
                                         std::optional<std::string_view> serverId) {
     if (loginKey.empty()) return;
     auto records = LoadRecords();
-    records.push_back({keyType, std::string(loginKey), std::string(serverId.value_or("")),
-                       std::chrono::system_clock::now()});
+    records.push_back(
+        {keyType, std::string(loginKey), std::string(serverId.value_or("")), std::chrono::system_clock::now()});
     SaveRecords(records);
     host::Log::Info(host::Format("[DebugLoginHistory] 添加登录记录: {0} - {1} - {2}", ToString(keyType), loginKey,
                                  serverId.value_or("")));
@@ -89,8 +91,8 @@ std::vector<LoginHistoryRecord> DebugLoginHistoryHelper::LoadRecordsDeduped() {
     auto records = LoadRecords();
     std::vector<LoginHistoryRecord> kept;
     for (std::size_t i = 0; i < records.size(); ++i) {
-        bool repeat = i > 0 && records[i].KeyType == records[i - 1].KeyType &&
-                      records[i].LoginKey == records[i - 1].LoginKey;
+        bool repeat =
+            i > 0 && records[i].KeyType == records[i - 1].KeyType && records[i].LoginKey == records[i - 1].LoginKey;
         if (!repeat) kept.push_back(records[i]);
     }
     return kept;

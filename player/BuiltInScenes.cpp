@@ -14,9 +14,7 @@ namespace {
 // player shows the frame loop, the time bases and the scene tree at work.
 class Heartbeat : public host::Component {
 protected:
-    void Start() override {
-        host::Log::Info("[Player] scene '" + sceneObject().scene()->name() + "' started");
-    }
+    void Start() override { host::Log::Info("[Player] scene '" + sceneObject().scene()->name() + "' started"); }
     void Update() override {
         transform().setLocalRotation(transform().localRotation() *
                                      host::Quaternion::AngleAxis(90 * host::Time::deltaTime(), host::Vec3::up()));

@@ -7,11 +7,11 @@
 namespace resident::player {
 
 struct PlayerOptions {
-    std::string scene;        // name or build index; empty = the first built-in scene
+    std::string scene;  // name or build index; empty = the first built-in scene
     std::string platform = "linux";
-    std::string dataDir;      // empty = ~/.local/share/resident (or $XDG_DATA_HOME)
-    std::string appDir;       // empty = the "app" folder beside the executable or in the source tree
-    int frames = -1;          // negative = until quit
+    std::string dataDir;  // empty = ~/.local/share/resident (or $XDG_DATA_HOME)
+    std::string appDir;   // empty = the "app" folder beside the executable or in the source tree
+    int frames = -1;      // negative = until quit
     bool uncapped = false;
     bool yes = false;
     bool help = false;

@@ -9,7 +9,6 @@
 #include <system_error>
 #include <vector>
 
-#include "tools/lib/FloatingTextDemo.h"
 #include "host/app/Application.h"
 #include "host/app/RuntimePlatform.h"
 #include "host/log/Log.h"
@@ -18,6 +17,7 @@
 #include "player/BuiltInScenes.h"
 #include "player/PlayerOptions.h"
 #include "registry/RegistrationHooks.h"
+#include "tools/lib/FloatingTextDemo.h"
 
 namespace resident {
 
@@ -55,7 +55,6 @@ bool LoadFirstScene(host::SceneManager& scenes, const std::string& scene) {
     auto parsed = std::from_chars(scene.data(), scene.data() + scene.size(), index);
     return parsed.ec == std::errc() && scenes.LoadScene(index);
 }
-
 
 int Refuse(const std::string& error) {
     std::fprintf(stderr, "resident-player: %s\n", error.c_str());

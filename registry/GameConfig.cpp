@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "host/prefs/Preferences.h"
 #include "host/Errors.h"
 #include "host/app/Application.h"
 #include "host/log/Log.h"
 #include "host/net/WebRequest.h"
 #include "host/prefs/AtomicFile.h"
+#include "host/prefs/Preferences.h"
 #include "host/tasks/WaitUntil.h"
 #include "registry/DeploymentSetting.h"
 #include "registry/GameRegistry.h"
@@ -38,9 +38,13 @@ bool EditorPrefIsOn(std::string_view key) {
 
 }  // namespace
 
-const std::string& GameConfig::AotKey() { return DeploymentSetting::Current().AotKey; }
+const std::string& GameConfig::AotKey() {
+    return DeploymentSetting::Current().AotKey;
+}
 
-std::filesystem::path GameConfig::StreamingAssetsPath() { return host::Application::streamingAssetsPath(); }
+std::filesystem::path GameConfig::StreamingAssetsPath() {
+    return host::Application::streamingAssetsPath();
+}
 
 std::string GameConfig::StreamingAssetPathForWebGet() {
     return "file://" + std::filesystem::absolute(host::Application::streamingAssetsPath()).generic_string();
@@ -61,9 +65,13 @@ host::Task<std::vector<std::uint8_t>> GameConfig::LoadFromStreamingAsset(std::st
     co_return std::vector<std::uint8_t>(text.begin(), text.end());
 }
 
-bool GameConfig::SimulateBadNetwork() { return EditorPrefIsOn(Key_SimulateBadNetwork); }
+bool GameConfig::SimulateBadNetwork() {
+    return EditorPrefIsOn(Key_SimulateBadNetwork);
+}
 
-bool GameConfig::SimulateBadServerNetwork() { return EditorPrefIsOn(Key_SimulateBadServerNetwork); }
+bool GameConfig::SimulateBadServerNetwork() {
+    return EditorPrefIsOn(Key_SimulateBadServerNetwork);
+}
 
 bool GameConfig::SimulateBadNetwork_IsLoaded(std::string_view key) {
     return State()._simulateBadNetwork_isLoaded_dic.contains(key);
@@ -77,7 +85,9 @@ std::string GameConfig::WorkingDirectoryKey(std::string_view key) {
     return std::filesystem::current_path().string().append(key);
 }
 
-std::string GameConfig::DebugAccount() { return host::Preferences::GetString(WorkingDirectoryKey(Key_LastDebugAccount), ""); }
+std::string GameConfig::DebugAccount() {
+    return host::Preferences::GetString(WorkingDirectoryKey(Key_LastDebugAccount), "");
+}
 
 void GameConfig::SetDebugAccount(std::string_view account) {
     host::Preferences::SetString(WorkingDirectoryKey(Key_LastDebugAccount), std::string(account));
@@ -150,7 +160,9 @@ std::string GameConfig::SelectedServerUrl() {
     return server ? server->ApiUrl.value_or("") : std::string();
 }
 
-std::string GameConfig::GateUrl() { return GameServerGroup ? GameServerGroup->GateUrl.value_or("") : std::string(); }
+std::string GameConfig::GateUrl() {
+    return GameServerGroup ? GameServerGroup->GateUrl.value_or("") : std::string();
+}
 
 std::string GameConfig::GetPackageVersionFile() {
     std::string base = GamePackage_ServerListFileUrl();
@@ -166,16 +178,17 @@ std::shared_ptr<const GamePackageSetting> GameConfig::GamePackageSetting() {
         bool playing = host::Application::isPlaying();
         if (playing && cached) return cached;
         auto text = ReadProjectFile(EditorPackageSettingFile);
-        if (!text) return std::make_shared<const resident::GamePackageSetting>(resident::GamePackageSetting::Defaults());
-        auto setting = std::make_shared<const resident::GamePackageSetting>(resident::GamePackageSetting::FromJson(*text));
+        if (!text)
+            return std::make_shared<const resident::GamePackageSetting>(resident::GamePackageSetting::Defaults());
+        auto setting =
+            std::make_shared<const resident::GamePackageSetting>(resident::GamePackageSetting::FromJson(*text));
         if (playing) cached = setting;
         return setting;
     }
     if (cached) return cached;
     auto text = host::Application::ReadPackagedFile(PackageSettingResource);
     if (!text) throw host::IoError(std::string("missing built-in ").append(PackageSettingResource));
-    cached = std::make_shared<const resident::GamePackageSetting>(
-        resident::GamePackageSetting::FromJson(*text));
+    cached = std::make_shared<const resident::GamePackageSetting>(resident::GamePackageSetting::FromJson(*text));
     return cached;
 }
 
@@ -184,17 +197,22 @@ void GameConfig::SetGamePackageSetting(const resident::GamePackageSetting& setti
     WriteProjectFile(EditorPackageSettingFile, setting.ToJson().dump(2));
 }
 
-std::string GameConfig::GamePackage_ServerListFileUrl() { return GamePackageSetting()->ServerListFileUrl.value_or(""); }
+std::string GameConfig::GamePackage_ServerListFileUrl() {
+    return GamePackageSetting()->ServerListFileUrl.value_or("");
+}
 
 std::string GameConfig::GamePackage_ServerListFileName() {
     return GamePackageSetting()->ServerListFileName.value_or("");
 }
 
-std::string GameConfig::GamePackage_GateServerUrl() { return GamePackageSetting()->GateServerUrl.value_or(""); }
+std::string GameConfig::GamePackage_GateServerUrl() {
+    return GamePackageSetting()->GateServerUrl.value_or("");
+}
 
 std::string GameConfig::GamePackage_ChannelId() {
     std::string channel = GamePackageSetting()->ChannelId.value_or("");
-    if (GameRegistry::Instance && !GameRegistry::SDKChannelId->empty()) return channel + "-" + GameRegistry::SDKChannelId.value();
+    if (GameRegistry::Instance && !GameRegistry::SDKChannelId->empty())
+        return channel + "-" + GameRegistry::SDKChannelId.value();
     return channel;
 }
 

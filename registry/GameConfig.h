@@ -60,19 +60,13 @@ public:
     static inline Slot<&GameConfigState::Budget_AsyncView_BatchCount> Budget_AsyncView_BatchCount;
     // Seconds between the resource manager's cleaning passes.
     static inline Slot<&GameConfigState::Budget_ResMgr_CleanInterval> Budget_ResMgr_CleanInterval;
-    static inline Slot<&GameConfigState::Budget_HitPresent_DegradeEnabled>
-        Budget_HitPresent_DegradeEnabled;
-    static inline Slot<&GameConfigState::Budget_HitPresent_DegradeShakeMs>
-        Budget_HitPresent_DegradeShakeMs;
-    static inline Slot<&GameConfigState::Budget_HitPresent_DegradeVfxMs>
-        Budget_HitPresent_DegradeVfxMs;
-    static inline Slot<&GameConfigState::Budget_HitPresent_DegradeSoundTargets>
-        Budget_HitPresent_DegradeSoundTargets;
+    static inline Slot<&GameConfigState::Budget_HitPresent_DegradeEnabled> Budget_HitPresent_DegradeEnabled;
+    static inline Slot<&GameConfigState::Budget_HitPresent_DegradeShakeMs> Budget_HitPresent_DegradeShakeMs;
+    static inline Slot<&GameConfigState::Budget_HitPresent_DegradeVfxMs> Budget_HitPresent_DegradeVfxMs;
+    static inline Slot<&GameConfigState::Budget_HitPresent_DegradeSoundTargets> Budget_HitPresent_DegradeSoundTargets;
     // Simulated load latency in milliseconds, [min, max).
-    static inline Slot<&GameConfigState::SimulateBadNetwork_Latency_Min>
-        SimulateBadNetwork_Latency_Min;
-    static inline Slot<&GameConfigState::SimulateBadNetwork_Latency_Max>
-        SimulateBadNetwork_Latency_Max;
+    static inline Slot<&GameConfigState::SimulateBadNetwork_Latency_Min> SimulateBadNetwork_Latency_Min;
+    static inline Slot<&GameConfigState::SimulateBadNetwork_Latency_Max> SimulateBadNetwork_Latency_Max;
 
     // ---- Server records ----
     // Set by the server-list fetch; none until then.

@@ -10,7 +10,9 @@ RegistryState::SDKTable RegistryState::DefaultSDKDic() {
     return {{GameSDKType::Ad, {}}, {GameSDKType::Login, {}}, {GameSDKType::Statistic, {}}, {GameSDKType::Payment, {}}};
 }
 
-double GameRegistry::GameStarDuration() { return GameStarDuration(host::Time::realtimeSinceStartup()); }
+double GameRegistry::GameStarDuration() {
+    return GameStarDuration(host::Time::realtimeSinceStartup());
+}
 
 double GameRegistry::GameStarDuration(float realtimeSinceStartup) {
     // Rounded from the single-precision value, as the event has always shown it.
@@ -30,13 +32,17 @@ void GameRegistry::Register(GameSDKType sdk, std::string sdkType) {
     it->second.push_back(std::move(sdkType));
 }
 
-const GameRegistry::SDKTable& GameRegistry::SDKDic() { return host::Engine::Current().Service<RegistryState>().SDKDic; }
+const GameRegistry::SDKTable& GameRegistry::SDKDic() {
+    return host::Engine::Current().Service<RegistryState>().SDKDic;
+}
 
-void GameRegistry::ResetSDKDic() { host::Engine::Current().Service<RegistryState>().SDKDic = RegistryState::DefaultSDKDic(); }
+void GameRegistry::ResetSDKDic() {
+    host::Engine::Current().Service<RegistryState>().SDKDic = RegistryState::DefaultSDKDic();
+}
 
 bool GameRegistry::Approximately(float a, float b) {
-    float tolerance = std::max(1e-6f * std::max(std::fabs(a), std::fabs(b)),
-                               8.0f * std::numeric_limits<float>::denorm_min());
+    float tolerance =
+        std::max(1e-6f * std::max(std::fabs(a), std::fabs(b)), 8.0f * std::numeric_limits<float>::denorm_min());
     return std::fabs(b - a) < tolerance;
 }
 

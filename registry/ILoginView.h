@@ -18,8 +18,8 @@ public:
     // The view's message box: one box at a time; with an empty `cancelName`
     // only the confirm button shows; `callback` runs once when the box closes,
     // with true for confirm.
-    virtual void ShowMessageBox(std::string title, std::string content, std::string confirmName,
-                                std::string cancelName, std::function<void(bool)> callback) = 0;
+    virtual void ShowMessageBox(std::string title, std::string content, std::string confirmName, std::string cancelName,
+                                std::function<void(bool)> callback) = 0;
 };
 
 }  // namespace resident

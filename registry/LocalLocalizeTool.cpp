@@ -11,7 +11,9 @@ namespace resident {
 namespace {
 
 // Translations carry line breaks and tabs as the two-character escapes.
-std::string Unescape(std::string_view text) { return host::Replace(host::Replace(text, "\\n", "\n"), "\\t", "\t"); }
+std::string Unescape(std::string_view text) {
+    return host::Replace(host::Replace(text, "\\n", "\n"), "\\t", "\t");
+}
 
 // The placeholders {0}..{n-1} when the term has all of them, longest first.
 std::string Skeleton(std::string_view term) {

@@ -21,7 +21,9 @@ bool RegistrationHooks::Entry::CarriedBy(host::RuntimePlatform build) const {
     return builds.empty() || std::find(builds.begin(), builds.end(), build) != builds.end();
 }
 
-int RegistrationHooks::RunAll() { return RunAll(host::Application::platform()); }
+int RegistrationHooks::RunAll() {
+    return RunAll(host::Application::platform());
+}
 
 int RegistrationHooks::RunAll(host::RuntimePlatform build) {
     int ran = 0;

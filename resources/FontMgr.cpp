@@ -4,6 +4,8 @@
 
 namespace resident {
 
-void FontMgr::RegisterType() { host::TypeRegistry::Register<FontMgr>("FontMgr").Field("FontList", &FontMgr::FontList); }
+void FontMgr::RegisterType() {
+    host::TypeRegistry::Register<FontMgr>("FontMgr").Field("FontList", &FontMgr::FontList);
+}
 
 }  // namespace resident

@@ -7,16 +7,15 @@
 #include "host/log/Log.h"
 #include "host/scene/SceneObject.h"
 #include "host/tasks/WaitUntil.h"
-#include "resources/ResMgr.h"
 #include "registry/GameRegistry.h"
+#include "resources/ResMgr.h"
 
 namespace resident {
 
 void GameSpriteMgr::Awake() {
     auto& service = host::SpriteAtlasService::Current();
-    requested_ = service.OnAtlasRequested([this](const std::string& name, AtlasAction deliver) {
-        OnAtlasRequested(name, std::move(deliver));
-    });
+    requested_ = service.OnAtlasRequested(
+        [this](const std::string& name, AtlasAction deliver) { OnAtlasRequested(name, std::move(deliver)); });
     registered_ = service.OnAtlasRegistered([this](host::SpriteAtlas* atlas) { OnAtlasRegistered(atlas); });
 }
 
@@ -41,7 +40,9 @@ void GameSpriteMgr::OnAtlasRegistered(host::SpriteAtlas* atlas) {
     host::Log::Info("[GameSpriteMgr] OnAtlasRegistered : " + (atlas ? atlas->name() : std::string()));
 }
 
-host::Task<void> GameSpriteMgr::LoadSpriteAtlas(std::string atlasName) { return LoadAtlas(std::move(atlasName), {}); }
+host::Task<void> GameSpriteMgr::LoadSpriteAtlas(std::string atlasName) {
+    return LoadAtlas(std::move(atlasName), {});
+}
 
 host::Task<void> GameSpriteMgr::LoadAtlas(std::string name, AtlasAction action) {
     if (auto it = SpriteAtlasDictionary.find(name); it != SpriteAtlasDictionary.end()) {
@@ -54,7 +55,8 @@ host::Task<void> GameSpriteMgr::LoadAtlas(std::string name, AtlasAction action) 
     Loading.push_back(name);
 
     host::Ref<GameSpriteMgr> self(this);
-    host::WaitUntil ready([] { return GameRegistry::ResMgr && GameRegistry::ResMgr->Initialized; }, destroyCancellationToken());
+    host::WaitUntil ready([] { return GameRegistry::ResMgr && GameRegistry::ResMgr->Initialized; },
+                          destroyCancellationToken());
     co_await ready;
     auto load = GameRegistry::ResMgr->LoadAssetAsync(name, crates::AssetTypes::SpriteAtlas());
     auto handle = co_await load;

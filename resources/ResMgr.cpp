@@ -16,11 +16,11 @@
 #include "host/tasks/FrameWaits.h"
 #include "host/text/Format.h"
 #include "host/time/Time.h"
-#include "resources/ResMgrExtension.h"
-#include "resources/StartupViewTiming.h"
 #include "registry/GameConfig.h"
 #include "registry/GameRegistry.h"
 #include "registry/LocalLocalizeTool.h"
+#include "resources/ResMgrExtension.h"
+#include "resources/StartupViewTiming.h"
 
 namespace resident {
 
@@ -46,13 +46,17 @@ std::unique_ptr<host::Texture2D> ReadPackagedPng(const std::string& file) {
 
 void ResMgr::RegisterType() {
     host::TypeRegistry::Register<ResMgr>("ResMgr")
-        .Field("Empty", [](const ResMgr& r) { return r.emptyFile(); },
-               [](ResMgr& r, const std::string& file) { r.SetEmptyFile(file); })
-        .Field("EmptyTexture", [](const ResMgr& r) { return r.emptyTextureFile(); },
-               [](ResMgr& r, const std::string& file) { r.SetEmptyTextureFile(file); });
+        .Field(
+            "Empty", [](const ResMgr& r) { return r.emptyFile(); },
+            [](ResMgr& r, const std::string& file) { r.SetEmptyFile(file); })
+        .Field(
+            "EmptyTexture", [](const ResMgr& r) { return r.emptyTextureFile(); },
+            [](ResMgr& r, const std::string& file) { r.SetEmptyTextureFile(file); });
 }
 
-std::int32_t ResMgr::CleanInterval() { return GameConfig::Budget_ResMgr_CleanInterval; }
+std::int32_t ResMgr::CleanInterval() {
+    return GameConfig::Budget_ResMgr_CleanInterval;
+}
 
 void ResMgr::SetEmptyFile(const std::string& packagedPng) {
     emptyFile_ = packagedPng;
@@ -88,11 +92,13 @@ host::Task<bool> ResMgr::Initial() {
 }
 
 void ResMgr::PostListProgress(float progress) {
-    PostNotify(GameRegistry::LoadNotify,
-               NotifyTable::Make({{std::string(GameRegistry::LoadNotify_Key), std::string(GameRegistry::LoadNotify_Key_InitialResMgr)},
-                                  {std::string(GameRegistry::LoadNotify_Msg),
-                                   LocalLocalizeTool::GetLocalTranslate("加载数据列表") + host::Format("{0:P2}", progress)},
-                                  {std::string(GameRegistry::LoadNotify_Progress), progress}}));
+    PostNotify(
+        GameRegistry::LoadNotify,
+        NotifyTable::Make(
+            {{std::string(GameRegistry::LoadNotify_Key), std::string(GameRegistry::LoadNotify_Key_InitialResMgr)},
+             {std::string(GameRegistry::LoadNotify_Msg),
+              LocalLocalizeTool::GetLocalTranslate("加载数据列表") + host::Format("{0:P2}", progress)},
+             {std::string(GameRegistry::LoadNotify_Progress), progress}}));
 }
 
 host::Task<bool> ResMgr::LoadAssetList() {
@@ -130,7 +136,9 @@ host::Task<bool> ResMgr::LoadAssetList() {
     co_return true;
 }
 
-bool ResMgr::CheckExist(std::string_view key) const { return AssetNameToBundle->count(std::string(key)) > 0; }
+bool ResMgr::CheckExist(std::string_view key) const {
+    return AssetNameToBundle->count(std::string(key)) > 0;
+}
 
 std::string ResMgr::GetAssetFullPath(std::string_view path) const {
     auto it = AssetNameToBundle->find(std::string(path));
@@ -245,7 +253,8 @@ void ResMgr::LoadSceneObject(std::string path, std::function<void(host::SceneObj
         }
         host::SceneObject* instance = InstantiateHeld(handle);
         if (done) done(instance);
-    }(this, std::move(path), std::move(onCreated)).Forget();
+    }(this, std::move(path), std::move(onCreated))
+                                                                                         .Forget();
 }
 
 host::Task<void> ResMgr::LoadViewAsync(std::string view, std::function<void(host::SceneObject*)> onResult) {
@@ -398,28 +407,30 @@ void ResMgr::PrefetchView(std::string resourceName, Kestrel::Utility::Tools::Sta
                    isLoginCurrent();
         });
     _viewPrefetch = prefetch;
-    queue.Enqueue([self, prefetch, resourceName, spriteDependencies]() -> host::Task<void> {
-        ViewAssetPrefetch::DependencyNames names;
-        if (spriteDependencies)
-            names = [spriteDependencies](const crates::AssetHandlePtr& handle) {
-                auto* objectTemplate = handle->GetAsset<host::ObjectTemplate>();
-                return objectTemplate ? spriteDependencies(*objectTemplate) : std::vector<std::string>{};
-            };
-        return prefetch->Load(
-            [self, resourceName]() -> host::Task<crates::AssetHandlePtr> {
-                if (!self) co_return nullptr;
-                auto load = self->LoadAssetAsync(resourceName, crates::AssetTypes::Template());
-                auto handle = co_await load;
-                co_return handle;
-            },
-            names,
-            [self](const std::string& name) -> host::Task<crates::AssetHandlePtr> {
-                if (!self) co_return nullptr;
-                auto load = self->LoadAssetAsync(name, crates::AssetTypes::Sprite());
-                auto handle = co_await load;
-                co_return handle;
-            });
-    }).Forget();
+    queue
+        .Enqueue([self, prefetch, resourceName, spriteDependencies]() -> host::Task<void> {
+            ViewAssetPrefetch::DependencyNames names;
+            if (spriteDependencies)
+                names = [spriteDependencies](const crates::AssetHandlePtr& handle) {
+                    auto* objectTemplate = handle->GetAsset<host::ObjectTemplate>();
+                    return objectTemplate ? spriteDependencies(*objectTemplate) : std::vector<std::string>{};
+                };
+            return prefetch->Load(
+                [self, resourceName]() -> host::Task<crates::AssetHandlePtr> {
+                    if (!self) co_return nullptr;
+                    auto load = self->LoadAssetAsync(resourceName, crates::AssetTypes::Template());
+                    auto handle = co_await load;
+                    co_return handle;
+                },
+                names,
+                [self](const std::string& name) -> host::Task<crates::AssetHandlePtr> {
+                    if (!self) co_return nullptr;
+                    auto load = self->LoadAssetAsync(name, crates::AssetTypes::Sprite());
+                    auto handle = co_await load;
+                    co_return handle;
+                });
+        })
+        .Forget();
 }
 
 void ResMgr::CancelViewPrefetch() {

@@ -5,16 +5,18 @@
 #include "host/log/Log.h"
 #include "host/scene/SceneObject.h"
 #include "host/tasks/Task.h"
-#include "host/ui/UIImage.h"
 #include "host/ui/RawImage.h"
-#include "resources/ResMgr.h"
+#include "host/ui/UIImage.h"
 #include "registry/GameRegistry.h"
+#include "resources/ResMgr.h"
 
 namespace resident {
 
 namespace {
 
-bool IsEmptyName(const std::string& name) { return name.empty() || name == "empty"; }
+bool IsEmptyName(const std::string& name) {
+    return name.empty() || name == "empty";
+}
 
 host::Sprite* Placeholder() {
     auto* manager = GameRegistry::ResMgr.get();
@@ -41,7 +43,8 @@ host::Task<crates::AssetHandlePtr> LoadSprite(const std::string& spName) {
 
 }  // namespace
 
-void ResMgrExtension::SetSprite(host::UIImage* image, const std::string& spName, std::function<void(host::UIImage*)> onFinished) {
+void ResMgrExtension::SetSprite(host::UIImage* image, const std::string& spName,
+                                std::function<void(host::UIImage*)> onFinished) {
     if (!image || image->isDestroyed()) return;
     if (auto* current = image->sprite(); current && current->name() == spName) return;
     host::Ref<host::UIImage> target(image);
@@ -66,7 +69,8 @@ void ResMgrExtension::SetSprite(host::UIImage* image, const std::string& spName,
         if (it == _curImageDic->end() || it->second != name) co_return;
         ref->setSprite(handle->GetAsset<host::Sprite>());
         if (done) done(ref.get());
-    }(target, spName, std::move(onFinished)).Forget();
+    }(target, spName, std::move(onFinished))
+                                                                                                        .Forget();
 }
 
 void ResMgrExtension::SetSprite(host::SpriteRenderer* image, const std::string& spName,
@@ -92,7 +96,8 @@ void ResMgrExtension::SetSprite(host::SpriteRenderer* image, const std::string& 
         Hold(handle, &ref->sceneObject(), name);
         ref->setSprite(handle->GetAsset<host::Sprite>());
         if (done) done(ref.get());
-    }(host::Ref<host::SpriteRenderer>(image), spName, std::move(onFinished)).Forget();
+    }(host::Ref<host::SpriteRenderer>(image), spName, std::move(onFinished))
+                                                               .Forget();
 }
 
 void ResMgrExtension::SetEmpty(host::UIImage* image) {

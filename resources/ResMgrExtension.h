@@ -22,7 +22,8 @@ class SpriteRenderer;
 // request for an image wins: a slower earlier load never overwrites it.
 class ResMgrExtension {
 public:
-    static void SetSprite(host::UIImage* image, const std::string& spName, std::function<void(host::UIImage*)> onFinished = {});
+    static void SetSprite(host::UIImage* image, const std::string& spName,
+                          std::function<void(host::UIImage*)> onFinished = {});
     static void SetSprite(host::SpriteRenderer* image, const std::string& spName,
                           std::function<void(host::SpriteRenderer*)> onFinished = {});
     static void SetEmpty(host::UIImage* image);

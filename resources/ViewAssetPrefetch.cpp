@@ -10,9 +10,12 @@ ViewAssetPrefetch::ViewAssetPrefetch(std::string resourceName, std::string fullP
     if (!_isCurrent) throw host::ArgumentError("isCurrent");
 }
 
-ViewAssetPrefetch::~ViewAssetPrefetch() { Dispose(); }
+ViewAssetPrefetch::~ViewAssetPrefetch() {
+    Dispose();
+}
 
-host::Task<void> ViewAssetPrefetch::Load(HandleLoad load, DependencyNames dependencyNames, DependencyLoad loadDependency) {
+host::Task<void> ViewAssetPrefetch::Load(HandleLoad load, DependencyNames dependencyNames,
+                                         DependencyLoad loadDependency) {
     if (Started || !IsCurrent()) co_return;
     Started = true;
     try {

@@ -4,7 +4,9 @@
 
 namespace resident {
 
-std::string AdSDKMgr::SDKName() const { return IAdSDK ? IAdSDK->SDKName() : std::string(); }
+std::string AdSDKMgr::SDKName() const {
+    return IAdSDK ? IAdSDK->SDKName() : std::string();
+}
 
 void AdSDKMgr::Initial(const SDKInfo& info, AdHandler onAdCallBack) {
     host::Log::Info("AdSDK Initial : " + SDKName());

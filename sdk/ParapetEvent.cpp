@@ -26,7 +26,9 @@ void ParapetEvent::Remove(Subscription subscription) {
     } while (!std::atomic_compare_exchange_weak(&handlers_, &current, next));
 }
 
-bool ParapetEvent::HasSubscribers() const { return !std::atomic_load(&handlers_)->empty(); }
+bool ParapetEvent::HasSubscribers() const {
+    return !std::atomic_load(&handlers_)->empty();
+}
 
 void ParapetEvent::Raise(const std::string& message) const {
     auto handlers = std::atomic_load(&handlers_);

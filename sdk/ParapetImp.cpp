@@ -8,10 +8,14 @@
 namespace resident::PTSDKApp {
 
 namespace {
-ParapetSupportAndroid& Android() { return ParapetSupportAndroid::Instance(); }
+ParapetSupportAndroid& Android() {
+    return ParapetSupportAndroid::Instance();
+}
 }  // namespace
 
-ParapetImp& ParapetImp::Instance() { return host::Engine::Current().Service<ParapetImp>(); }
+ParapetImp& ParapetImp::Instance() {
+    return host::Engine::Current().Service<ParapetImp>();
+}
 
 void ParapetImp::init(host::SceneObject* listener) {
     if (!listener) {

@@ -141,13 +141,21 @@ void ParapetSDKApp::exit(const std::string& gameUserInfoJson, Callback callback)
     ParapetImp::Instance().exit(gameUserInfoJson);
 }
 
-void ParapetSDKApp::jumpLeisureSubject() { ParapetImp::Instance().jumpLeisureSubject(); }
+void ParapetSDKApp::jumpLeisureSubject() {
+    ParapetImp::Instance().jumpLeisureSubject();
+}
 
-std::string ParapetSDKApp::getChannelId() { return ParapetImp::Instance().getChannelId(); }
+std::string ParapetSDKApp::getChannelId() {
+    return ParapetImp::Instance().getChannelId();
+}
 
-std::string ParapetSDKApp::getGameId() { return ParapetImp::Instance().getGameId(); }
+std::string ParapetSDKApp::getGameId() {
+    return ParapetImp::Instance().getGameId();
+}
 
-void ParapetSDKApp::showToast(const std::string& message) { ParapetImp::Instance().showToast(message); }
+void ParapetSDKApp::showToast(const std::string& message) {
+    ParapetImp::Instance().showToast(message);
+}
 
 void ParapetSDKApp::checkSensitiveWord(const std::string& word, Callback callback) {
     Store(checkSensitiveWordCallback, std::move(callback));

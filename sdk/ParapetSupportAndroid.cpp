@@ -26,7 +26,9 @@ void ParapetSupportAndroid::setListener(host::SceneObject* listener) {
     CallActivity("setListener", "setListenerObjectName", listener->name());
 }
 
-void ParapetSupportAndroid::login() { CallActivity("login", "SDK_Login", "DEFAULT"); }
+void ParapetSupportAndroid::login() {
+    CallActivity("login", "SDK_Login", "DEFAULT");
+}
 
 void ParapetSupportAndroid::logout(const std::string& gameUserInfoJson) {
     CallActivity("logout", "SDK_Logout", gameUserInfoJson);
@@ -38,9 +40,13 @@ void ParapetSupportAndroid::pay(const std::string& payType, std::int32_t payMone
     CallActivity("pay", "SDK_Pay", payType, payMoney, productName, productId, extra, gameUserInfoJson);
 }
 
-void ParapetSupportAndroid::getGameServerList() { CallActivity("getGameServerList", "getGameServerList"); }
+void ParapetSupportAndroid::getGameServerList() {
+    CallActivity("getGameServerList", "getGameServerList");
+}
 
-void ParapetSupportAndroid::checkSingleOrder() { CallActivity("checkSingleOrder", "checkSingleOrder"); }
+void ParapetSupportAndroid::checkSingleOrder() {
+    CallActivity("checkSingleOrder", "checkSingleOrder");
+}
 
 void ParapetSupportAndroid::gameRoleLogin(const std::string& gameUserInfoJson) {
     CallActivity("gameRoleLogin", "SDK_GameRoleLogin", gameUserInfoJson);
@@ -58,27 +64,37 @@ void ParapetSupportAndroid::exit(const std::string& gameUserInfoJson) {
     CallActivity("exit", "SDK_Exit", gameUserInfoJson);
 }
 
-void ParapetSupportAndroid::jumpLeisureSubject() { CallActivity("jumpLeisureSubject", "jumpLeisureSubject"); }
+void ParapetSupportAndroid::jumpLeisureSubject() {
+    CallActivity("jumpLeisureSubject", "jumpLeisureSubject");
+}
 
 std::string ParapetSupportAndroid::getChannelId() {
     return CallActivity<std::string>("getChannelId", "getChannelIdStr");
 }
 
-std::string ParapetSupportAndroid::getGameId() { return CallActivity<std::string>("getGameId", "getGameId"); }
+std::string ParapetSupportAndroid::getGameId() {
+    return CallActivity<std::string>("getGameId", "getGameId");
+}
 
-void ParapetSupportAndroid::showToast(const std::string& message) { CallActivity("showToast", "showToast", message); }
+void ParapetSupportAndroid::showToast(const std::string& message) {
+    CallActivity("showToast", "showToast", message);
+}
 
 void ParapetSupportAndroid::checkSensitiveWord(const std::string& word) {
     CallActivity("checkSensitiveWord", "checkSensitiveWord", word);
 }
 
-void ParapetSupportAndroid::sdkGameUpdate() { CallActivity("sdkGameUpdate", "sdkGameUpdate"); }
+void ParapetSupportAndroid::sdkGameUpdate() {
+    CallActivity("sdkGameUpdate", "sdkGameUpdate");
+}
 
 void ParapetSupportAndroid::openCustomerService(std::int64_t roleId, std::int64_t serverId, std::int64_t payMoneyAll,
                                                 std::int64_t payMoneyOne, const std::string& data) {
     CallActivity("openCustomerService", "openCustomerService", roleId, serverId, payMoneyAll, payMoneyOne, data);
 }
 
-void ParapetSupportAndroid::bindingPhone() { CallActivity("bindingPhone", "bindingPhone"); }
+void ParapetSupportAndroid::bindingPhone() {
+    CallActivity("bindingPhone", "bindingPhone");
+}
 
 }  // namespace resident::PTSDKApp

@@ -26,8 +26,8 @@ void PaySDKMgr::SetSDKName(const std::string& sdkName) {
     }
     currentSDKName_.reset();
     IPaySDK* chosen = IPaySdk();
-    host::Log::Error("[PaySDKMgr] 没有找到SDK(" + sdkName + ")，切换到默认支付SDK : " +
-                     (chosen ? chosen->SDKName() : ""));
+    host::Log::Error("[PaySDKMgr] 没有找到SDK(" + sdkName +
+                     ")，切换到默认支付SDK : " + (chosen ? chosen->SDKName() : ""));
 }
 
 void PaySDKMgr::AddSDK(IPaySDK* iPaySDK) {

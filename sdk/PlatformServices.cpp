@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "core/DeviceInfo.h"
 #include "core/INotificationCentre.h"
 #include "core/LogMgr.h"
 #include "host/app/Application.h"
@@ -12,28 +13,34 @@
 #include "host/log/Log.h"
 #include "host/text/Format.h"
 #include "host/time/Time.h"
+#include "registry/GameRegistry.h"
 #include "sdk/AdSDKMgr.h"
-#include "sdk/LoginSDK_Kestrel.h"
 #include "sdk/LoginSDKMgr.h"
+#include "sdk/LoginSDK_Kestrel.h"
 #include "sdk/PaySDKMgr.h"
 #include "sdk/StatisticSDKMgr.h"
 #include "sdk/WhatTheFuckSDKMgr.h"
-#include "core/DeviceInfo.h"
-#include "registry/GameRegistry.h"
 
 namespace resident {
 
 namespace {
 
-void Milestone(std::string_view state) { LogMgr::LogTimeToLocalServer(state); }
+void Milestone(std::string_view state) {
+    LogMgr::LogTimeToLocalServer(state);
+}
 
 std::string PlatformName(host::RuntimePlatform platform) {
     switch (platform) {
-        case host::RuntimePlatform::Android: return "android";
-        case host::RuntimePlatform::IPhonePlayer: return "ios";
-        case host::RuntimePlatform::WindowsPlayer: return "windows";
-        case host::RuntimePlatform::WebGLPlayer: return "webgl";
-        default: return "editor";
+        case host::RuntimePlatform::Android:
+            return "android";
+        case host::RuntimePlatform::IPhonePlayer:
+            return "ios";
+        case host::RuntimePlatform::WindowsPlayer:
+            return "windows";
+        case host::RuntimePlatform::WebGLPlayer:
+            return "webgl";
+        default:
+            return "editor";
     }
 }
 
@@ -90,7 +97,8 @@ void PlatformServices::CreateAdapters() {
     for (const auto& [kind, types] : table) {
         for (const auto& type : types) {
             switch (kind) {
-                case GameSDKType::None: break;
+                case GameSDKType::None:
+                    break;
                 case GameSDKType::Ad:
                     if (GameRegistry::AdSDKMgr) GameRegistry::AdSDKMgr->AddSDK(InitialSDK<IAdSDK>(type));
                     break;
@@ -101,7 +109,8 @@ void PlatformServices::CreateAdapters() {
                     if (GameRegistry::LoginSDKMgr) GameRegistry::LoginSDKMgr->AddSDK(InitialSDK<ILoginSDK>(type));
                     break;
                 case GameSDKType::Statistic:
-                    if (GameRegistry::StatisticSDKMgr) GameRegistry::StatisticSDKMgr->AddSDK(InitialSDK<IStatisticSDK>(type));
+                    if (GameRegistry::StatisticSDKMgr)
+                        GameRegistry::StatisticSDKMgr->AddSDK(InitialSDK<IStatisticSDK>(type));
                     break;
                 case GameSDKType::WhatTheFuck:
                     if (GameRegistry::WhatTheFuckSDKMgr)
@@ -133,7 +142,9 @@ void PlatformServices::FillSaveDate() {
     saveDate["screenHeight"] = std::to_string(host::Screen::height());
 }
 
-std::string PlatformServices::GetSDKChannelId() { return GameRegistry::SDKChannelId; }
+std::string PlatformServices::GetSDKChannelId() {
+    return GameRegistry::SDKChannelId;
+}
 
 void PlatformServices::PostSDKError(const std::string& sdkName, const std::string& eventName,
                                     std::shared_ptr<NotifyTable> table) {
@@ -151,11 +162,11 @@ void PlatformServices::PostSDKError(const std::string& sdkName, const std::strin
 void PlatformServices::SDK_AddNC(host::SceneObject* go, const std::string& sdkName, SDKAction action) {
     if (!GameRegistry::NC) return;
     GameRegistry::NC->AddForView(go, sdkName, std::function<void(Notify&)>([sdkName, action](Notify& notify) {
-                                std::string key;
-                                if (notify.data) key = notify.data->Get<std::string>("key").value_or("");
-                                host::Log::Info("[" + sdkName + "] Receive Notification : " + key);
-                                if (action) action(key, notify);
-                            }));
+                                     std::string key;
+                                     if (notify.data) key = notify.data->Get<std::string>("key").value_or("");
+                                     host::Log::Info("[" + sdkName + "] Receive Notification : " + key);
+                                     if (action) action(key, notify);
+                                 }));
 }
 
 void PlatformServices::SDK_PostNCResponse(const std::string& sdkName, const std::string& key,

@@ -28,8 +28,7 @@ std::int64_t PublisherAnswer::Code() const {
 
 std::optional<std::string> PublisherAnswer::DataText(std::string_view key) const {
     const nlohmann::json* data = host::json::FindMember(json, "data", host::json::Keys::Exact);
-    const nlohmann::json* value =
-        data ? host::json::FindMember(*data, key, host::json::Keys::Exact) : nullptr;
+    const nlohmann::json* value = data ? host::json::FindMember(*data, key, host::json::Keys::Exact) : nullptr;
     if (!value || value->is_null()) return std::nullopt;
     return host::json::TextOf(*value);
 }

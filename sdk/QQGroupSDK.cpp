@@ -3,8 +3,8 @@
 #include <exception>
 
 #include "host/log/Log.h"
-#include "sdk/PlatformServices.h"
 #include "registry/RegistrationHooks.h"
+#include "sdk/PlatformServices.h"
 #include "sdk/SDKAdapterTypes.h"
 
 namespace resident {
@@ -13,7 +13,9 @@ namespace {
 const RegistrationHooks::Registrar hook("QQGroupSDK.Register", &QQGroupSDK::Register, {host::RuntimePlatform::Android});
 }
 
-void QQGroupSDK::Register() { SDKAdapterTypes::Register<QQGroupSDK>(GameSDKType::WhatTheFuck, "QQGroupSDK"); }
+void QQGroupSDK::Register() {
+    SDKAdapterTypes::Register<QQGroupSDK>(GameSDKType::WhatTheFuck, "QQGroupSDK");
+}
 
 void QQGroupSDK::Initial() {
     WhatTheFuckSDKBase::Initial();

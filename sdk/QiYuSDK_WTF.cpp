@@ -3,16 +3,18 @@
 #include "core/INotificationCentre.h"
 #include "host/Errors.h"
 #include "host/log/Log.h"
+#include "registry/GameRegistry.h"
 #include "registry/RegistrationHooks.h"
 #include "sdk/SDKAdapterTypes.h"
 #include "sdk/WhatTheFuckSDKBase.h"
-#include "registry/GameRegistry.h"
 
 namespace resident {
 
 namespace {
 
-void Register() { SDKAdapterTypes::Register<QiYuSDK_WTF>(GameSDKType::Statistic, "QiYuSDK_WTF"); }
+void Register() {
+    SDKAdapterTypes::Register<QiYuSDK_WTF>(GameSDKType::Statistic, "QiYuSDK_WTF");
+}
 
 const RegistrationHooks::Registrar hook("QiYuSDK_Register.Main", &Register, {host::RuntimePlatform::Android});
 
@@ -38,9 +40,9 @@ void QiYuSDK_WTF::Initial() {
     if (!GameRegistry::NC) return;
     host::Ref<QiYuSDK_WTF> self(this);
     GameRegistry::NC->Add(host::Owner::Of(GameRegistry::RootSceneObject.get()), "QiYuSDK",
-                     std::function<void(Notify&)>([self](Notify& notify) {
-                         if (self) self->OnNotify(WhatTheFuckSDKBase::GetOrDefault(notify, "event", ""), notify);
-                     }));
+                          std::function<void(Notify&)>([self](Notify& notify) {
+                              if (self) self->OnNotify(WhatTheFuckSDKBase::GetOrDefault(notify, "event", ""), notify);
+                          }));
 }
 
 void QiYuSDK_WTF::OnNotify(const std::string& eventType, Notify& notify) {

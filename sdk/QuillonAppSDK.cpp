@@ -3,6 +3,8 @@
 #include "core/INotificationCentre.h"
 #include "host/log/Log.h"
 #include "host/scene/SceneObject.h"
+#include "registry/GameRegistry.h"
+#include "registry/RegistrationHooks.h"
 #include "sdk/AdSDKMgr.h"
 #include "sdk/LoginSDKMgr.h"
 #include "sdk/ParapetSDKApp.h"
@@ -12,10 +14,8 @@
 #include "sdk/QuillonAppSDK_Login.h"
 #include "sdk/QuillonAppSDK_Pay.h"
 #include "sdk/QuillonAppSDK_Statistic.h"
-#include "registry/RegistrationHooks.h"
 #include "sdk/SDKAdapterTypes.h"
 #include "sdk/StatisticSDKMgr.h"
-#include "registry/GameRegistry.h"
 
 namespace resident {
 
@@ -61,8 +61,9 @@ void QuillonAppSDK::OnInitCb(const std::string& message) {
     } else {
         GameRegistry::SaveDate["loginSDKInitSucceed"] = "true";
         if (GameRegistry::NC)
-            GameRegistry::NC->Post("QuillonInitCallback",
-                              NotifyTable::Make({{"distinctId", distinctId ? NotifyValue(*distinctId) : NotifyValue()}}));
+            GameRegistry::NC->Post(
+                "QuillonInitCallback",
+                NotifyTable::Make({{"distinctId", distinctId ? NotifyValue(*distinctId) : NotifyValue()}}));
     }
     ChannelId = PTSDKApp::ParapetSDKApp::getInstance()->getChannelId();
     GameRegistry::SDKChannelId = ChannelId;

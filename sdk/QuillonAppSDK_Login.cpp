@@ -5,10 +5,10 @@
 #include "host/log/Log.h"
 #include "host/scene/SceneObject.h"
 #include "host/text/Strings.h"
+#include "registry/GameRegistry.h"
 #include "sdk/ParapetSDKApp.h"
 #include "sdk/PublisherAnswer.h"
 #include "sdk/QuillonAppSDK.h"
-#include "registry/GameRegistry.h"
 
 namespace resident {
 
@@ -25,7 +25,9 @@ std::string WithoutOpenId(const std::string& message) {
     return answer->dump();
 }
 
-PTSDKApp::ParapetSDKApp& Bridge() { return *PTSDKApp::ParapetSDKApp::getInstance(); }
+PTSDKApp::ParapetSDKApp& Bridge() {
+    return *PTSDKApp::ParapetSDKApp::getInstance();
+}
 
 }  // namespace
 
@@ -36,7 +38,9 @@ void QuillonAppSDK_Login::Initial(LogOutHandler onLogOut, ExitGameHandler exitGa
     QuillonAppSDK::Initial();
 }
 
-bool QuillonAppSDK_Login::InitSucceeded() { return GameRegistry::SaveDate->contains("loginSDKInitSucceed"); }
+bool QuillonAppSDK_Login::InitSucceeded() {
+    return GameRegistry::SaveDate->contains("loginSDKInitSucceed");
+}
 
 void QuillonAppSDK_Login::Login(LoginHandler onLogin) {
     if (!onLogin) host::Log::Error("[QuillonAppSDK] Login : callBack is null");
@@ -116,6 +120,8 @@ void QuillonAppSDK_Login::ExitGame() {
     });
 }
 
-std::string QuillonAppSDK_Login::GetChannelId() { return QuillonAppSDK::ChannelId; }
+std::string QuillonAppSDK_Login::GetChannelId() {
+    return QuillonAppSDK::ChannelId;
+}
 
 }  // namespace resident

@@ -40,8 +40,7 @@ void QuillonAppSDK_Pay::Initial(PayHandler onPayCallBack) {
 
 void QuillonAppSDK_Pay::StartPay(const std::string& param) {
     auto fields = host::Split(param, '|');
-    if (fields.size() < 6)
-        throw host::ArgumentError("QuillonAppSDK: an order needs six fields joined by |");
+    if (fields.size() < 6) throw host::ArgumentError("QuillonAppSDK: an order needs six fields joined by |");
     // The user info is JSON and may itself hold "|": it is everything after the fifth separator.
     std::string gameUserInfoJson = fields[5];
     for (std::size_t i = 6; i < fields.size(); ++i) gameUserInfoJson += "|" + fields[i];

@@ -20,7 +20,9 @@ namespace resident {
 
 namespace {
 
-PTSDKApp::ParapetSDKApp& Bridge() { return *PTSDKApp::ParapetSDKApp::getInstance(); }
+PTSDKApp::ParapetSDKApp& Bridge() {
+    return *PTSDKApp::ParapetSDKApp::getInstance();
+}
 
 std::string TypeName(const std::exception& e) {
     int status = 0;

@@ -69,6 +69,8 @@ const SdkSettings& SdkSettings::Current() {
     return *cached;
 }
 
-void SdkSettings::Set(SdkSettings settings) { Cached() = std::move(settings); }
+void SdkSettings::Set(SdkSettings settings) {
+    Cached() = std::move(settings);
+}
 
 }  // namespace resident

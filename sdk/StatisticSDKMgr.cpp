@@ -6,9 +6,9 @@
 #include "host/log/Log.h"
 #include "host/text/Format.h"
 #include "host/text/Strings.h"
-#include "sdk/SdkSettings.h"
 #include "registry/GameConfig.h"
 #include "registry/GameRegistry.h"
+#include "sdk/SdkSettings.h"
 
 namespace resident {
 
@@ -20,7 +20,9 @@ void LogStartFailure(const std::exception& e) {
 }
 }  // namespace
 
-std::string StatisticSDKMgr::NameOf(const IStatisticSDK& sdk) { return sdk.StatisticSDKName().value_or(""); }
+std::string StatisticSDKMgr::NameOf(const IStatisticSDK& sdk) {
+    return sdk.StatisticSDKName().value_or("");
+}
 
 IStatisticSDK* StatisticSDKMgr::FirstNamed(const std::string& name) const {
     for (const auto& sdk : StatisticSDK)
@@ -45,12 +47,13 @@ void StatisticSDKMgr::Initial() {
     std::string channelId = GameConfig::GamePackage_ChannelId();
     host::Log::Warning("[StatisticSDK] Start Initial");
     host::Log::Warning("[StatisticSDK] Start Initial --- " + channelId);
-    host::Log::Warning(host::Format("[StatisticSDK] Start LoadedCLR --- {0}", GameRegistry::LoadedCLR ? "True" : "False"));
+    host::Log::Warning(
+        host::Format("[StatisticSDK] Start LoadedCLR --- {0}", GameRegistry::LoadedCLR ? "True" : "False"));
 
     if (IsPublisherChannel(channelId) && !GameRegistry::LoadedCLR) {
         if (GameRegistry::NC)
             GameRegistry::NC->Add(host::Owner::Of(&sceneObject()), "QuillonInitCallback",
-                             std::function<void(Notify&)>([this](Notify& notify) { DeferredStart(notify); }));
+                                  std::function<void(Notify&)>([this](Notify& notify) { DeferredStart(notify); }));
         if (IStatisticSDK* publisher = FirstNamed(kPublisherName)) GuardedStart(*publisher);
         return;
     }
@@ -81,8 +84,8 @@ void StatisticSDKMgr::DeferredStart(Notify& notify) {
     const SdkSettings& settings = SdkSettings::Current();
     if (GameRegistry::NC)
         GameRegistry::NC->Post("QiYuSDK", NotifyTable::Make({{"event", std::string("QiYuInit")},
-                                                        {"appKey", settings.QiYuAppKey},
-                                                        {"workSheetId", settings.QiYuWorkSheetId}}));
+                                                             {"appKey", settings.QiYuAppKey},
+                                                             {"workSheetId", settings.QiYuWorkSheetId}}));
 }
 
 void StatisticSDKMgr::Pay(const SDKInfo* info) {

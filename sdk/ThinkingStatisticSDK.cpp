@@ -6,21 +6,25 @@
 #include "host/log/Log.h"
 #include "host/text/Guid.h"
 #include "host/text/Strings.h"
+#include "registry/GameConfig.h"
+#include "registry/GameRegistry.h"
 #include "registry/RegistrationHooks.h"
 #include "sdk/SDKAdapterTypes.h"
 #include "sdk/SdkSettings.h"
-#include "registry/GameConfig.h"
-#include "registry/GameRegistry.h"
 
 namespace resident {
 
 namespace {
 
-void Register() { SDKAdapterTypes::Register<ThinkingStatisticSDK>(GameSDKType::Statistic, "ThinkingStatisticSDK"); }
+void Register() {
+    SDKAdapterTypes::Register<ThinkingStatisticSDK>(GameSDKType::Statistic, "ThinkingStatisticSDK");
+}
 
 const RegistrationHooks::Registrar hook("Thinking_Register.Main", &Register, {host::RuntimePlatform::Android});
 
-host::analytics::AnalyticsSdk& Analytics() { return host::analytics::AnalyticsSdk::Default(); }
+host::analytics::AnalyticsSdk& Analytics() {
+    return host::analytics::AnalyticsSdk::Default();
+}
 
 }  // namespace
 
@@ -53,9 +57,9 @@ void ThinkingStatisticSDK::Initial() {
     if (!GameRegistry::NC) return;
     host::Ref<ThinkingStatisticSDK> self(this);
     GameRegistry::NC->Add(host::Owner::Of(SDKObj.get()), "ThinkingDataSetDistinctId",
-                     std::function<void(Notify&)>([self](Notify& notify) {
-                         if (self) self->OnSetDistinctId(notify);
-                     }));
+                          std::function<void(Notify&)>([self](Notify& notify) {
+                              if (self) self->OnSetDistinctId(notify);
+                          }));
 }
 
 void ThinkingStatisticSDK::OnSetDistinctId(Notify& notify) {
@@ -82,7 +86,9 @@ void ThinkingStatisticSDK::Login(const SDKInfo& info, bool) {
     Analytics().SetSuperProperties({{"CHANNEL", GameConfig::GamePackage_ChannelId()}});
 }
 
-void ThinkingStatisticSDK::Logout() { Analytics().Logout(); }
+void ThinkingStatisticSDK::Logout() {
+    Analytics().Logout();
+}
 
 void ThinkingStatisticSDK::Pay(const SDKInfo* param) {
     nlohmann::json properties = nlohmann::json::object();
@@ -99,7 +105,9 @@ void ThinkingStatisticSDK::EventTrack(const std::string& eventKey, const SDKEven
     Analytics().Track(eventKey, info.is_object() ? info : nlohmann::json::object());
 }
 
-void ThinkingStatisticSDK::OtherEvent(const std::string& key) { Analytics().Track(key); }
+void ThinkingStatisticSDK::OtherEvent(const std::string& key) {
+    Analytics().Track(key);
+}
 
 std::string ThinkingStatisticSDK::GetDistinctId() {
     std::string id = Analytics().GetDistinctId();

@@ -9,6 +9,8 @@ namespace {
 const bool declared = (SDKAdapterTypes::Declare<WeChatMiniGameLoginSDK>("WeChatMiniGameLoginSDK"), true);
 }
 
-void WeChatMiniGameLoginSDK::Start() { sceneObject().setName("WeChatMiniGameSDK"); }
+void WeChatMiniGameLoginSDK::Start() {
+    sceneObject().setName("WeChatMiniGameSDK");
+}
 
 }  // namespace resident

@@ -9,9 +9,9 @@ void WhatTheFuckSDKBase::Initial() {
     if (!GameRegistry::NC) return;
     host::Ref<WhatTheFuckSDKBase> self(this);
     GameRegistry::NC->Add(host::Owner::Of(GameRegistry::RootSceneObject.get()), SDKName(),
-                     std::function<void(Notify&)>([self](Notify& notify) {
-                         if (self) self->OnNotify(GetOrDefault(notify, "event", ""), notify);
-                     }));
+                          std::function<void(Notify&)>([self](Notify& notify) {
+                              if (self) self->OnNotify(GetOrDefault(notify, "event", ""), notify);
+                          }));
 }
 
 std::string WhatTheFuckSDKBase::GetOrDefault(const Notify& notify, std::string_view key,

@@ -38,8 +38,7 @@ public:
             // As the platform's number conversion reads it: surrounding blanks
             // and a plus sign are allowed.
             std::string_view number = host::Trim(*text);
-            if (number.size() > 1 && number.front() == '+' && number[1] != '-')
-                number.remove_prefix(1);
+            if (number.size() > 1 && number.front() == '+' && number[1] != '-') number.remove_prefix(1);
             T value{};
             const char* end = number.data() + number.size();
             auto [ptr, ec] = std::from_chars(number.data(), end, value);

@@ -4,7 +4,9 @@
 
 namespace resident {
 
-ConstMgr::ConstMgr() { Intance = this; }
+ConstMgr::ConstMgr() {
+    Intance = this;
+}
 
 // The static must never point at freed memory.
 ConstMgr::~ConstMgr() {

@@ -18,14 +18,30 @@ DouYinFeedLaunchContext::State& DouYinFeedLaunchContext::Current() {
     return host::Engine::Current().Service<State>();
 }
 
-bool DouYinFeedLaunchContext::IsResolved() { return Current().isResolved; }
-bool DouYinFeedLaunchContext::IsFeedStatusListenerReady() { return Current().isFeedStatusListenerReady; }
-bool DouYinFeedLaunchContext::HasFeedEntered() { return Current().hasFeedEntered; }
-const std::optional<std::string>& DouYinFeedLaunchContext::LaunchScene() { return Current().launchScene; }
-const std::optional<std::string>& DouYinFeedLaunchContext::FeedGameScene() { return Current().feedGameScene; }
-const std::optional<std::string>& DouYinFeedLaunchContext::FeedGameExtra() { return Current().feedGameExtra; }
-const std::optional<std::string>& DouYinFeedLaunchContext::FeedGameContentId() { return Current().feedGameContentId; }
-const std::optional<std::string>& DouYinFeedLaunchContext::FeedGameChannel() { return Current().feedGameChannel; }
+bool DouYinFeedLaunchContext::IsResolved() {
+    return Current().isResolved;
+}
+bool DouYinFeedLaunchContext::IsFeedStatusListenerReady() {
+    return Current().isFeedStatusListenerReady;
+}
+bool DouYinFeedLaunchContext::HasFeedEntered() {
+    return Current().hasFeedEntered;
+}
+const std::optional<std::string>& DouYinFeedLaunchContext::LaunchScene() {
+    return Current().launchScene;
+}
+const std::optional<std::string>& DouYinFeedLaunchContext::FeedGameScene() {
+    return Current().feedGameScene;
+}
+const std::optional<std::string>& DouYinFeedLaunchContext::FeedGameExtra() {
+    return Current().feedGameExtra;
+}
+const std::optional<std::string>& DouYinFeedLaunchContext::FeedGameContentId() {
+    return Current().feedGameContentId;
+}
+const std::optional<std::string>& DouYinFeedLaunchContext::FeedGameChannel() {
+    return Current().feedGameChannel;
+}
 
 bool DouYinFeedLaunchContext::IsFeedUser(std::string_view channel) {
     const State& s = Current();

@@ -46,9 +46,12 @@ constexpr std::array kModeRules{
 
 bool Matches(const ModeRule& rule, std::string_view name) {
     switch (rule.match) {
-        case ModeRule::Match::Equals: return name == rule.text;
-        case ModeRule::Match::StartsWith: return host::StartsWith(name, rule.text);
-        case ModeRule::Match::Contains: return host::Contains(name, rule.text);
+        case ModeRule::Match::Equals:
+            return name == rule.text;
+        case ModeRule::Match::StartsWith:
+            return host::StartsWith(name, rule.text);
+        case ModeRule::Match::Contains:
+            return host::Contains(name, rule.text);
     }
     return false;
 }
@@ -59,25 +62,44 @@ struct LanguageCode {
 };
 
 constexpr std::array kLanguageCodes{
-    LanguageCode{"Chinese (Simplified)", "Simplified"}, LanguageCode{"Chinese (Traditional)", "Traditional"},
-    LanguageCode{"English", "English"},                 LanguageCode{"Japanese", "Japanese"},
-    LanguageCode{"Korean", "Korean"},                   LanguageCode{"German", "German"},
-    LanguageCode{"French", "French"},                   LanguageCode{"Spanish", "Spanish"},
-    LanguageCode{"Portuguese", "Portuguese"},           LanguageCode{"Italian", "Italian"},
-    LanguageCode{"Russian", "Russian"},                 LanguageCode{"Polish", "Polish"},
-    LanguageCode{"Turkish", "Turkish"},                 LanguageCode{"Arabic", "Arabic"},
-    LanguageCode{"Thai", "Thai"},                       LanguageCode{"Vietnamese", "Vietnamese"},
-    LanguageCode{"Indonesian", "Indonesian"},           LanguageCode{"Filipino", "Filipino"},
+    LanguageCode{"Chinese (Simplified)", "Simplified"},
+    LanguageCode{"Chinese (Traditional)", "Traditional"},
+    LanguageCode{"English", "English"},
+    LanguageCode{"Japanese", "Japanese"},
+    LanguageCode{"Korean", "Korean"},
+    LanguageCode{"German", "German"},
+    LanguageCode{"French", "French"},
+    LanguageCode{"Spanish", "Spanish"},
+    LanguageCode{"Portuguese", "Portuguese"},
+    LanguageCode{"Italian", "Italian"},
+    LanguageCode{"Russian", "Russian"},
+    LanguageCode{"Polish", "Polish"},
+    LanguageCode{"Turkish", "Turkish"},
+    LanguageCode{"Arabic", "Arabic"},
+    LanguageCode{"Thai", "Thai"},
+    LanguageCode{"Vietnamese", "Vietnamese"},
+    LanguageCode{"Indonesian", "Indonesian"},
+    LanguageCode{"Filipino", "Filipino"},
 };
 
 // Tried in this order against the device language of the international
 // market; "Chinese" gives the traditional script there.
 constexpr std::array<LanguageCode, 16> kDeviceLanguages{{
-    {"Chinese", "Chinese (Traditional)"}, {"Spanish", "Spanish"},       {"Korean", "Korean"},
-    {"Japanese", "Japanese"},             {"German", "German"},         {"French", "French"},
-    {"Portuguese", "Portuguese"},         {"Vietnamese", "Vietnamese"}, {"Thai", "Thai"},
-    {"Indonesian", "Indonesian"},         {"Russian", "Russian"},       {"Turkish", "Turkish"},
-    {"Italian", "Italian"},               {"Polish", "Polish"},         {"Arabic", "Arabic"},
+    {"Chinese", "Chinese (Traditional)"},
+    {"Spanish", "Spanish"},
+    {"Korean", "Korean"},
+    {"Japanese", "Japanese"},
+    {"German", "German"},
+    {"French", "French"},
+    {"Portuguese", "Portuguese"},
+    {"Vietnamese", "Vietnamese"},
+    {"Thai", "Thai"},
+    {"Indonesian", "Indonesian"},
+    {"Russian", "Russian"},
+    {"Turkish", "Turkish"},
+    {"Italian", "Italian"},
+    {"Polish", "Polish"},
+    {"Arabic", "Arabic"},
     {"Filipino", "Filipino"},
 }};
 
@@ -136,7 +158,9 @@ void GameMgr::SetDefaultLanguage() {
     host::Localization::SetCurrentLanguage(name);
 }
 
-std::string GameMgr::GetStoreLanguageName() { return GameStorage::GetString(StoreLanguageKey, ""); }
+std::string GameMgr::GetStoreLanguageName() {
+    return GameStorage::GetString(StoreLanguageKey, "");
+}
 
 void GameMgr::SaveStoreLanguageCode(std::string_view languageCode) {
     GameStorage::SetString(StoreLanguageKey, languageCode);
@@ -167,9 +191,13 @@ std::string GameMgr::LanguageNameToCode(std::string_view languageStr) {
     throw std::out_of_range(std::string("GetCurrentLanguage 没有找到语言 : ").append(languageStr));
 }
 
-void GameMgr::InitialPlatformServices() { PlatformServices::InitialPlatformServices(); }
+void GameMgr::InitialPlatformServices() {
+    PlatformServices::InitialPlatformServices();
+}
 
-std::string GameMgr::GetSDKChannelId() { return PlatformServices::GetSDKChannelId(); }
+std::string GameMgr::GetSDKChannelId() {
+    return PlatformServices::GetSDKChannelId();
+}
 
 void GameMgr::PostSDKError(const std::string& sdkName, const std::string& eventName,
                            std::shared_ptr<NotifyTable> table) {

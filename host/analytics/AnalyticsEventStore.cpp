@@ -101,8 +101,7 @@ AnalyticsEventStore::Batch AnalyticsEventStore::NextUnsent(std::size_t maxEvents
             // A last line without its newline is still being written, or was cut short.
             if (in.eof()) break;
             batch.endOffset += line.size() + 1;
-            if (!line.empty() && json::IsValid(line))
-                batch.lines.push_back(std::move(line));
+            if (!line.empty() && json::IsValid(line)) batch.lines.push_back(std::move(line));
         }
         return batch;
     }

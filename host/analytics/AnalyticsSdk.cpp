@@ -68,7 +68,9 @@ AnalyticsSdk::~AnalyticsSdk() {
     }
 }
 
-double AnalyticsSdk::now() const { return engine_.time().realtime; }
+double AnalyticsSdk::now() const {
+    return engine_.time().realtime;
+}
 
 void AnalyticsSdk::Initialize(std::string appId, std::string serverUrl, AnalyticsOptions options) {
     appId_ = std::move(appId);
@@ -84,7 +86,9 @@ void AnalyticsSdk::Initialize(std::string appId, std::string serverUrl, Analytic
     retryDelay_ = options_.retryDelay;
 }
 
-void AnalyticsSdk::SetSender(std::unique_ptr<AnalyticsSender> sender) { sender_ = std::move(sender); }
+void AnalyticsSdk::SetSender(std::unique_ptr<AnalyticsSender> sender) {
+    sender_ = std::move(sender);
+}
 
 void AnalyticsSdk::LoadIdentity() {
     std::string error;
@@ -191,7 +195,9 @@ void AnalyticsSdk::Track(const std::string& eventName, const nlohmann::json& pro
 }
 
 void AnalyticsSdk::Record(const std::string& type, const std::string& eventName, nlohmann::json properties) {
-    nlohmann::json event = {{"type", type}, {"time", UtcTimestamp()}, {"event_id", Guid::NewGuid().ToString()},
+    nlohmann::json event = {{"type", type},
+                            {"time", UtcTimestamp()},
+                            {"event_id", Guid::NewGuid().ToString()},
                             {"distinct_id", distinctId_}};
     if (!eventName.empty()) event["event"] = eventName;
     if (!accountId_.empty()) event["account_id"] = accountId_;
@@ -219,8 +225,7 @@ void AnalyticsSdk::WatchScenes() {
         Record("track", "scene_unload", {{"scene_name", watchedSceneName_}});
     watchedScene_ = &active;
     watchedSceneName_ = active.name();
-    if (Has(autoTrack_, AutoTrackEvents::SceneLoad))
-        Record("track", "scene_load", {{"scene_name", watchedSceneName_}});
+    if (Has(autoTrack_, AutoTrackEvents::SceneLoad)) Record("track", "scene_load", {{"scene_name", watchedSceneName_}});
 }
 
 void AnalyticsSdk::TrySend() {
@@ -253,10 +258,9 @@ void AnalyticsSdk::TrySend() {
     body += "]}";
     inFlight_ = true;
     lastSend_ = now();
-    sender_->Send(url_ + kEndpoint, std::move(body),
-                  [this, alive = alive_, end = batch.endOffset](bool accepted) {
-                      if (*alive) OnSent(accepted, end);
-                  });
+    sender_->Send(url_ + kEndpoint, std::move(body), [this, alive = alive_, end = batch.endOffset](bool accepted) {
+        if (*alive) OnSent(accepted, end);
+    });
 }
 
 void AnalyticsSdk::OnSent(bool accepted, std::uint64_t endOffset) {

@@ -18,8 +18,8 @@ void HttpAnalyticsSender::Send(const std::string& url, std::string body, Done do
     net::WebRequest* raw = request.get();
     requests_.push_back(std::move(request));
     raw->SendWebRequest().OnCompleted([raw, done = std::move(done)](AsyncOperation&) {
-        bool accepted = raw->result() == net::WebRequestResult::Success && raw->responseCode() >= 200 &&
-                        raw->responseCode() < 300;
+        bool accepted =
+            raw->result() == net::WebRequestResult::Success && raw->responseCode() >= 200 && raw->responseCode() < 300;
         if (done) done(accepted);
     });
 }

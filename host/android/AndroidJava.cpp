@@ -42,7 +42,9 @@ JavaBackend& AndroidJava::backend() {
     return *backend;
 }
 
-void AndroidJava::Install(std::shared_ptr<JavaBackend> backend) { Installed() = std::move(backend); }
+void AndroidJava::Install(std::shared_ptr<JavaBackend> backend) {
+    Installed() = std::move(backend);
+}
 
 JavaObject AndroidJava::CurrentActivity() {
     return JavaClass(std::string(kPlayerClass)).GetStatic<JavaObject>(kCurrentActivityField);

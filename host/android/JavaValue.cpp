@@ -6,14 +6,22 @@ namespace resident::host::android {
 
 std::string_view ToString(JavaType type) {
     switch (type) {
-        case JavaType::Void: return "void";
-        case JavaType::Null: return "null";
-        case JavaType::Boolean: return "boolean";
-        case JavaType::Int: return "int";
-        case JavaType::Long: return "long";
-        case JavaType::String: return "String";
-        case JavaType::Object: return "Object";
-        case JavaType::Runnable: return "Runnable";
+        case JavaType::Void:
+            return "void";
+        case JavaType::Null:
+            return "null";
+        case JavaType::Boolean:
+            return "boolean";
+        case JavaType::Int:
+            return "int";
+        case JavaType::Long:
+            return "long";
+        case JavaType::String:
+            return "String";
+        case JavaType::Object:
+            return "Object";
+        case JavaType::Runnable:
+            return "Runnable";
     }
     return "?";
 }
@@ -21,13 +29,20 @@ std::string_view ToString(JavaType type) {
 JavaType JavaValue::type() const {
     if (void_) return JavaType::Void;
     switch (value_.index()) {
-        case 1: return JavaType::Boolean;
-        case 2: return JavaType::Int;
-        case 3: return JavaType::Long;
-        case 4: return JavaType::String;
-        case 5: return JavaType::Object;
-        case 6: return JavaType::Runnable;
-        default: return JavaType::Null;
+        case 1:
+            return JavaType::Boolean;
+        case 2:
+            return JavaType::Int;
+        case 3:
+            return JavaType::Long;
+        case 4:
+            return JavaType::String;
+        case 5:
+            return JavaType::Object;
+        case 6:
+            return JavaType::Runnable;
+        default:
+            return JavaType::Null;
     }
 }
 
@@ -76,14 +91,22 @@ JavaRunnable JavaValue::AsRunnable() const {
 
 std::string JavaValue::Describe() const {
     switch (type()) {
-        case JavaType::Void: return "void";
-        case JavaType::Null: return "null";
-        case JavaType::Boolean: return AsBool() ? "true" : "false";
-        case JavaType::Int: return std::to_string(AsInt());
-        case JavaType::Long: return std::to_string(AsLong()) + "L";
-        case JavaType::String: return "\"" + AsString() + "\"";
-        case JavaType::Object: return "<object>";
-        case JavaType::Runnable: return "<runnable>";
+        case JavaType::Void:
+            return "void";
+        case JavaType::Null:
+            return "null";
+        case JavaType::Boolean:
+            return AsBool() ? "true" : "false";
+        case JavaType::Int:
+            return std::to_string(AsInt());
+        case JavaType::Long:
+            return std::to_string(AsLong()) + "L";
+        case JavaType::String:
+            return "\"" + AsString() + "\"";
+        case JavaType::Object:
+            return "<object>";
+        case JavaType::Runnable:
+            return "<runnable>";
     }
     return "?";
 }

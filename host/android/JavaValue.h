@@ -29,8 +29,7 @@ public:
     JavaValue() = default;
     JavaValue(std::nullptr_t) {}
     template <class T>
-        requires std::same_as<T, bool>
-    JavaValue(T value) : value_(value) {}
+    requires std::same_as<T, bool> JavaValue(T value) : value_(value) {}
     JavaValue(std::int32_t value) : value_(value) {}
     JavaValue(std::int64_t value) : value_(value) {}
     JavaValue(std::string value) : value_(std::move(value)) {}

@@ -12,7 +12,9 @@ NativeMessageDispatcher::NativeMessageDispatcher(Engine& engine) : engine_(engin
     hook_ = engine_.AddFrameHook(FramePhase::EarlyUpdate, [this] { Deliver(); });
 }
 
-NativeMessageDispatcher::~NativeMessageDispatcher() { engine_.RemoveFrameHook(hook_); }
+NativeMessageDispatcher::~NativeMessageDispatcher() {
+    engine_.RemoveFrameHook(hook_);
+}
 
 void NativeMessageDispatcher::Send(std::string objectName, std::string method, std::string argument) {
     queue_.push_back({std::move(objectName), std::move(method), std::move(argument)});

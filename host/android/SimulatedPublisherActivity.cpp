@@ -67,15 +67,15 @@ void SimulatedPublisherActivity::DefineFrameworkMethods() {
         return JavaValue::Void();
     });
     Define("getPackageManager", {}, [this](const JavaArgs&) {
-        auto manager = std::make_shared<SimulatedJavaObject>(android().weak_from_this(),
-                                                             "android.content.pm.PackageManager");
+        auto manager =
+            std::make_shared<SimulatedJavaObject>(android().weak_from_this(), "android.content.pm.PackageManager");
         manager->Define("getPackageInfo", {T::String, T::Int}, [this](const JavaArgs& args) {
             const auto& installed = android().settings().installedPackages;
             std::string name = args[0].AsString();
             if (std::find(installed.begin(), installed.end(), name) == installed.end())
                 throw JavaException("android.content.pm.PackageManager$NameNotFoundException", name);
-            auto info = std::make_shared<SimulatedJavaObject>(android().weak_from_this(),
-                                                              "android.content.pm.PackageInfo");
+            auto info =
+                std::make_shared<SimulatedJavaObject>(android().weak_from_this(), "android.content.pm.PackageInfo");
             return JavaValue(std::shared_ptr<JavaInstanceBinding>(info));
         });
         return JavaValue(std::shared_ptr<JavaInstanceBinding>(manager));

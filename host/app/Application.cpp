@@ -47,8 +47,7 @@ bool HasDisplay() {
 
 bool ShouldLaunchUrls() {
     auto platform = State().settings.platform;
-    bool linuxDesktop =
-        platform == RuntimePlatform::LinuxPlayer || platform == RuntimePlatform::LinuxEditor;
+    bool linuxDesktop = platform == RuntimePlatform::LinuxPlayer || platform == RuntimePlatform::LinuxEditor;
     return linuxDesktop && EnvironmentIs("RESIDENT_OPEN_URLS", "1") && HasDisplay();
 }
 
@@ -72,8 +71,7 @@ void Launch(const std::string& url) {
     pid_t pid = 0;
     int rc = ::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
     if (rc != 0) {
-        Log::Warning("[Application] Could not start xdg-open for " + url + ": " +
-                     std::strerror(rc));
+        Log::Warning("[Application] Could not start xdg-open for " + url + ": " + std::strerror(rc));
         return;
     }
     State().launched.push_back(pid);

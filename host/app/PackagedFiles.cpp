@@ -36,29 +36,36 @@ bool IsRegularFile(const std::filesystem::path& path) {
 std::string_view PackagedFiles::RefusalReason(std::string_view relativePath) {
     using F = RelativePath::Fault;
     switch (RelativePath::Check(relativePath, RelativePath::Rules::StayInside)) {
-        case F::None: return {};
-        case F::Empty: return "the path is empty";
-        case F::NulCharacter: return "the path contains a NUL byte";
-        case F::Backslash: return "the path contains a backslash";
-        case F::Absolute: return "the path is absolute";
-        case F::ParentSegment: return "the path leaves the application folder through \"..\"";
+        case F::None:
+            return {};
+        case F::Empty:
+            return "the path is empty";
+        case F::NulCharacter:
+            return "the path contains a NUL byte";
+        case F::Backslash:
+            return "the path contains a backslash";
+        case F::Absolute:
+            return "the path is absolute";
+        case F::ParentSegment:
+            return "the path leaves the application folder through \"..\"";
         // Only the plain rules refuse these.
         case F::Colon:
         case F::EmptySegment:
-        case F::CurrentSegment: return {};
+        case F::CurrentSegment:
+            return {};
     }
     return {};
 }
 
 std::optional<std::filesystem::path> PackagedFiles::Resolve(std::string_view relativePath) const {
     if (auto reason = RefusalReason(relativePath); !reason.empty()) {
-        Log::Warning("[Application] Refused packaged file \"" + Printable(relativePath) +
-                     "\": " + std::string(reason) + ".");
+        Log::Warning("[Application] Refused packaged file \"" + Printable(relativePath) + "\": " + std::string(reason) +
+                     ".");
         return std::nullopt;
     }
     if (root_.empty()) {
-        Log::Warning("[Application] No application folder is configured; cannot read \"" +
-                     Printable(relativePath) + "\".");
+        Log::Warning("[Application] No application folder is configured; cannot read \"" + Printable(relativePath) +
+                     "\".");
         return std::nullopt;
     }
     return root_ / std::filesystem::path(relativePath);

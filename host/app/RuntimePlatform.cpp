@@ -54,8 +54,7 @@ std::string PlatformChoices() {
 std::optional<RuntimePlatform> ParseRuntimePlatform(std::string_view name, std::string& error) {
     error.clear();
     for (const auto& n : kNames)
-        if (EqualsIgnoreCase(name, n.optionName) || EqualsIgnoreCase(name, n.enumName))
-            return n.platform;
+        if (EqualsIgnoreCase(name, n.optionName) || EqualsIgnoreCase(name, n.enumName)) return n.platform;
     error = "unknown platform \"" + std::string(name) + "\"; choose one of: " + PlatformChoices();
     return std::nullopt;
 }

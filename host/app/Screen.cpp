@@ -39,8 +39,7 @@ bool Screen::fullScreen() {
 
 void Screen::SetResolution(int width, int height, bool fullScreen) {
     if (width <= 0 || height <= 0) {
-        Log::Warning("[Screen] Ignored resolution " + std::to_string(width) + "x" +
-                     std::to_string(height) + ".");
+        Log::Warning("[Screen] Ignored resolution " + std::to_string(width) + "x" + std::to_string(height) + ".");
         return;
     }
     auto& s = State();
@@ -58,8 +57,7 @@ void Screen::setDpi(float dpi) {
 
 Rect Screen::safeArea() {
     const auto& s = State();
-    return s.safeArea.value_or(
-        Rect{0, 0, static_cast<float>(s.width), static_cast<float>(s.height)});
+    return s.safeArea.value_or(Rect{0, 0, static_cast<float>(s.width), static_cast<float>(s.height)});
 }
 
 void Screen::setSafeArea(Rect area) {

@@ -6,13 +6,7 @@
 
 namespace resident::host {
 
-enum class ScreenOrientation {
-    Portrait,
-    PortraitUpsideDown,
-    LandscapeLeft,
-    LandscapeRight,
-    AutoRotation
-};
+enum class ScreenOrientation { Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight, AutoRotation };
 
 // Values of Screen::sleepTimeout besides a number of seconds.
 struct SleepTimeout {

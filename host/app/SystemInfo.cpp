@@ -59,8 +59,7 @@ std::string DistributionName() {
     while (std::getline(in, line)) {
         if (!line.starts_with("PRETTY_NAME=")) continue;
         std::string value = line.substr(std::string_view("PRETTY_NAME=").size());
-        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
-            value = value.substr(1, value.size() - 2);
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
         return value;
     }
     return {};
@@ -95,23 +94,20 @@ std::string SystemInfo::DeviceIdentifierIn(const std::filesystem::path& folder) 
     if (auto stored = AtomicFile::Read(file, error)) {
         std::string id(Trim(*stored));
         if (IsIdentifier(id)) return id;
-        Log::Warning("[SystemInfo] " + file.string() +
-                     " holds no device identifier; making a new one.");
+        Log::Warning("[SystemInfo] " + file.string() + " holds no device identifier; making a new one.");
     }
     std::string id = NewIdentifier();
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (!AtomicFile::Write(file, id + "\n", error))
-        Log::Warning("[SystemInfo] Could not keep the device identifier: " + error +
-                     ". It will change next run.");
+        Log::Warning("[SystemInfo] Could not keep the device identifier: " + error + ". It will change next run.");
     return id;
 }
 
 std::string SystemInfo::operatingSystem() {
     utsname u{};
     std::string os = ::uname(&u) == 0 ? std::string(u.sysname) + " " + u.release : "Linux";
-    if (std::string distribution = DistributionName(); !distribution.empty())
-        os += " (" + distribution + ")";
+    if (std::string distribution = DistributionName(); !distribution.empty()) os += " (" + distribution + ")";
     return os;
 }
 

@@ -74,8 +74,7 @@ SystemLanguage SystemLanguageFromLocale(std::string_view locale) {
     if (locale == "C" || locale == "POSIX") return SystemLanguage::English;
     auto split = locale.find_first_of("_-");
     std::string language = ToLowerInvariant(locale.substr(0, split));
-    std::string_view rest =
-        split == std::string_view::npos ? std::string_view{} : locale.substr(split + 1);
+    std::string_view rest = split == std::string_view::npos ? std::string_view{} : locale.substr(split + 1);
     if (language == "zh") return ChineseVariant(rest);
     for (const auto& c : kCodes)
         if (language == c.code) return c.language;

@@ -28,8 +28,7 @@ const EVP_CIPHER* CipherForKey(ByteSpan key) {
         case 32:
             return EVP_aes_256_ecb();
         default:
-            throw std::invalid_argument("AES key must be 16, 24 or 32 bytes, got " +
-                                        std::to_string(key.size()));
+            throw std::invalid_argument("AES key must be 16, 24 or 32 bytes, got " + std::to_string(key.size()));
     }
 }
 
@@ -40,8 +39,7 @@ ByteVector Run(ByteSpan input, ByteSpan key, bool encrypt) {
                                " is not a multiple of the block size");
     }
     CipherContext context(EVP_CIPHER_CTX_new());
-    if (!context || EVP_CipherInit_ex(context.get(), cipher, nullptr, key.data(), nullptr,
-                                      encrypt ? 1 : 0) != 1) {
+    if (!context || EVP_CipherInit_ex(context.get(), cipher, nullptr, key.data(), nullptr, encrypt ? 1 : 0) != 1) {
         throw Error("AES initialisation failed");
     }
     // PKCS#7 padding is EVP's default; the block cipher never needs more than
@@ -53,8 +51,8 @@ ByteVector Run(ByteSpan input, ByteSpan key, bool encrypt) {
     for (std::size_t offset = 0; offset < input.size(); offset += kPiece) {
         const std::size_t length = std::min(kPiece, input.size() - offset);
         int pieceWritten = 0;
-        if (EVP_CipherUpdate(context.get(), output.data() + written, &pieceWritten,
-                             input.data() + offset, static_cast<int>(length)) != 1) {
+        if (EVP_CipherUpdate(context.get(), output.data() + written, &pieceWritten, input.data() + offset,
+                             static_cast<int>(length)) != 1) {
             throw Error("AES update failed");
         }
         written += static_cast<std::size_t>(pieceWritten);

@@ -8,8 +8,7 @@
 namespace resident::host::crypto {
 namespace {
 
-constexpr std::string_view kAlphabet =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 constexpr std::array<int, 256> MakeDecodeTable() {
     std::array<int, 256> table{};
@@ -35,9 +34,8 @@ std::string Base64Encode(ByteSpan bytes) {
     std::size_t written = 0;
     for (std::size_t offset = 0; offset < bytes.size(); offset += kPiece) {
         const std::size_t length = std::min(kPiece, bytes.size() - offset);
-        written += static_cast<std::size_t>(
-            EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data() + written),
-                            bytes.data() + offset, static_cast<int>(length)));
+        written += static_cast<std::size_t>(EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data() + written),
+                                                            bytes.data() + offset, static_cast<int>(length)));
     }
     out.resize(written);
     return out;

@@ -47,10 +47,8 @@ std::optional<Ed25519PublicKey> RawPublicKey(const EVP_PKEY* key) {
 }
 
 Pkey PrivateKey(ByteSpan privateKey) {
-    if (privateKey.size() != 32)
-        throw std::invalid_argument("Ed25519 private key must be 32 bytes");
-    Pkey key(EVP_PKEY_new_raw_private_key(EVP_PKEY_ED25519, nullptr, privateKey.data(),
-                                          privateKey.size()));
+    if (privateKey.size() != 32) throw std::invalid_argument("Ed25519 private key must be 32 bytes");
+    Pkey key(EVP_PKEY_new_raw_private_key(EVP_PKEY_ED25519, nullptr, privateKey.data(), privateKey.size()));
     if (!key) throw Error("EVP_PKEY_new_raw_private_key failed");
     return key;
 }
@@ -65,14 +63,12 @@ std::string_view TrimSpaces(std::string_view text) {
 
 bool Ed25519Verify(ByteSpan message, ByteSpan signature, ByteSpan publicKey) {
     if (signature.size() != 64 || publicKey.size() != 32) return false;
-    const Pkey key(
-        EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, publicKey.data(), publicKey.size()));
+    const Pkey key(EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, publicKey.data(), publicKey.size()));
     const MdContext context(EVP_MD_CTX_new());
     const bool valid =
-        key && context &&
-        EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) == 1 &&
-        EVP_DigestVerify(context.get(), signature.data(), signature.size(), MessagePointer(message),
-                         message.size()) == 1;
+        key && context && EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) == 1 &&
+        EVP_DigestVerify(context.get(), signature.data(), signature.size(), MessagePointer(message), message.size()) ==
+            1;
     // A rejected signature leaves entries in OpenSSL's thread error queue;
     // clear them so they are not blamed on a later, unrelated call.
     if (!valid) ERR_clear_error();
@@ -112,8 +108,7 @@ std::optional<Ed25519PublicKey> Ed25519ParsePublicKey(std::string_view text) {
 }
 
 std::string Ed25519PublicKeyToPem(const Ed25519PublicKey& publicKey) {
-    const Pkey key(
-        EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, publicKey.data(), publicKey.size()));
+    const Pkey key(EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, publicKey.data(), publicKey.size()));
     const Bio bio(BIO_new(BIO_s_mem()));
     if (!key || !bio || PEM_write_bio_PUBKEY(bio.get(), key.get()) != 1) {
         throw Error("Writing the Ed25519 public key as PEM failed");
@@ -148,8 +143,7 @@ Ed25519Signature Ed25519Sign(ByteSpan message, ByteSpan privateKey) {
     Ed25519Signature signature{};
     std::size_t length = signature.size();
     if (!context || EVP_DigestSignInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1 ||
-        EVP_DigestSign(context.get(), signature.data(), &length, MessagePointer(message),
-                       message.size()) != 1) {
+        EVP_DigestSign(context.get(), signature.data(), &length, MessagePointer(message), message.size()) != 1) {
         throw Error("Ed25519 signing failed");
     }
     return signature;

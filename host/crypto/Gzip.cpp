@@ -26,16 +26,13 @@ constexpr std::uint8_t kFlagHeaderCrc = 0x02, kFlagExtra = 0x04, kFlagName = 0x0
 constexpr std::uint8_t kReservedFlags = 0xE0;
 
 struct DecompressorDeleter {
-    void operator()(libdeflate_decompressor* decompressor) const {
-        libdeflate_free_decompressor(decompressor);
-    }
+    void operator()(libdeflate_decompressor* decompressor) const { libdeflate_free_decompressor(decompressor); }
 };
 
 struct DeflateStream {
     z_stream z{};
     explicit DeflateStream(int level) {
-        if (deflateInit2(&z, level, Z_DEFLATED, kGzipWindowBits, kMemoryLevel,
-                         Z_DEFAULT_STRATEGY) != Z_OK) {
+        if (deflateInit2(&z, level, Z_DEFLATED, kGzipWindowBits, kMemoryLevel, Z_DEFAULT_STRATEGY) != Z_OK) {
             throw Error("deflateInit2 failed");
         }
     }
@@ -86,16 +83,21 @@ GzipError ClassifyFailure(ByteSpan gzip, libdeflate_result result) {
     if (!DeflateStart(gzip, gzip.size())) return GzipError::BadHeader;
     GzipInflater inflater([](ByteSpan) {});
     switch (inflater.Feed(gzip)) {
-        case InflateState::NeedInput: return GzipError::Truncated;
-        case InflateState::Failed: return GzipError::Corrupt;
-        case InflateState::Finished: break;
+        case InflateState::NeedInput:
+            return GzipError::Truncated;
+        case InflateState::Failed:
+            return GzipError::Corrupt;
+        case InflateState::Finished:
+            break;
     }
     // libdeflate stops as soon as the buffer is full; the member is whole, so
     // that is the only refusal left.
     return result == LIBDEFLATE_INSUFFICIENT_SPACE ? GzipError::InsufficientSpace : GzipError::Corrupt;
 }
 
-bool IsZlibFailure(int result) { return result == Z_DATA_ERROR || result == Z_MEM_ERROR || result == Z_NEED_DICT; }
+bool IsZlibFailure(int result) {
+    return result == Z_DATA_ERROR || result == Z_MEM_ERROR || result == Z_NEED_DICT;
+}
 
 // zlib counts in 32 bits; longer buffers are handed over in pieces.
 void Refill(z_stream& z, const std::uint8_t* inEnd, const std::uint8_t* outEnd) {
@@ -151,15 +153,13 @@ ByteVector GzipCompress(ByteSpan data, int level) {
     // deflateBound covers the whole input in one go, but avail_in is 32-bit,
     // so inputs past 4 GiB are fed in pieces and the buffer grows on demand.
     do {
-        const auto piece =
-            std::min<std::size_t>(data.size() - offset, std::numeric_limits<uInt>::max());
+        const auto piece = std::min<std::size_t>(data.size() - offset, std::numeric_limits<uInt>::max());
         z.next_in = const_cast<Bytef*>(data.data() + offset);
         z.avail_in = static_cast<uInt>(piece);
         const int flush = offset + piece == data.size() ? Z_FINISH : Z_NO_FLUSH;
         do {
             if (written == output.size()) output.resize(output.size() * 2 + 64);
-            const auto room =
-                std::min<std::size_t>(output.size() - written, std::numeric_limits<uInt>::max());
+            const auto room = std::min<std::size_t>(output.size() - written, std::numeric_limits<uInt>::max());
             z.next_out = output.data() + written;
             z.avail_out = static_cast<uInt>(room);
             result = deflate(&z, flush);
@@ -176,8 +176,8 @@ GzipInflateResult GzipInflateInto(ByteSpan gzip, std::span<std::uint8_t> output)
     const Decompressor decompressor = MakeDecompressor();
     std::size_t consumed = 0;
     std::size_t produced = 0;
-    const libdeflate_result result = libdeflate_gzip_decompress_ex(
-        decompressor.get(), gzip.data(), gzip.size(), output.data(), output.size(), &consumed, &produced);
+    const libdeflate_result result = libdeflate_gzip_decompress_ex(decompressor.get(), gzip.data(), gzip.size(),
+                                                                   output.data(), output.size(), &consumed, &produced);
     if (result != LIBDEFLATE_SUCCESS) return {ClassifyFailure(gzip, result), 0};
     if (consumed != gzip.size()) return {GzipError::TrailingData, 0};
     return {GzipError::None, produced};
@@ -212,8 +212,7 @@ std::optional<std::uint32_t> GzipStoredSize(ByteSpan gzip) {
 
 std::optional<ByteVector> GzipDecompress(ByteSpan gzip) {
     ByteVector output;
-    GzipInflater inflater(
-        [&output](ByteSpan piece) { output.insert(output.end(), piece.begin(), piece.end()); });
+    GzipInflater inflater([&output](ByteSpan piece) { output.insert(output.end(), piece.begin(), piece.end()); });
     inflater.Feed(gzip);
     if (inflater.Finish() != InflateState::Finished) return std::nullopt;
     return output;

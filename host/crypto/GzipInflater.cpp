@@ -29,8 +29,7 @@ struct GzipInflater::Stream {
     Stream& operator=(const Stream&) = delete;
 };
 
-GzipInflater::GzipInflater(Sink sink)
-    : sink_(std::move(sink)), stream_(std::make_unique<Stream>()) {}
+GzipInflater::GzipInflater(Sink sink) : sink_(std::move(sink)), stream_(std::make_unique<Stream>()) {}
 
 GzipInflater::~GzipInflater() = default;
 GzipInflater::GzipInflater(GzipInflater&&) noexcept = default;

@@ -24,8 +24,7 @@ struct Hasher::Context {
     std::unique_ptr<EVP_MD_CTX, ContextDeleter> evp;
 };
 
-Hasher::Hasher(HashAlgorithm algorithm)
-    : algorithm_(algorithm), context_(std::make_unique<Context>()) {
+Hasher::Hasher(HashAlgorithm algorithm) : algorithm_(algorithm), context_(std::make_unique<Context>()) {
     context_->evp.reset(EVP_MD_CTX_new());
     if (!context_->evp) throw Error("EVP_MD_CTX_new failed");
     Reset();

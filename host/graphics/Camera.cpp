@@ -10,9 +10,13 @@
 
 namespace resident::host {
 
-void Camera::OnEnable() { Engine::Current().Service<RenderPipeline>().RegisterCamera(*this); }
+void Camera::OnEnable() {
+    Engine::Current().Service<RenderPipeline>().RegisterCamera(*this);
+}
 
-void Camera::OnDisable() { Engine::Current().Service<RenderPipeline>().UnregisterCamera(*this); }
+void Camera::OnDisable() {
+    Engine::Current().Service<RenderPipeline>().UnregisterCamera(*this);
+}
 
 Camera* Camera::main() {
     Engine* engine = Engine::TryCurrent();
@@ -22,10 +26,18 @@ Camera* Camera::main() {
     return nullptr;
 }
 
-Vec3 Camera::position() const { return transform().position(); }
-Vec3 Camera::right() const { return transform().right(); }
-Vec3 Camera::up() const { return transform().up(); }
-Vec3 Camera::forward() const { return transform().forward(); }
+Vec3 Camera::position() const {
+    return transform().position();
+}
+Vec3 Camera::right() const {
+    return transform().right();
+}
+Vec3 Camera::up() const {
+    return transform().up();
+}
+Vec3 Camera::forward() const {
+    return transform().forward();
+}
 
 Matrix4 Camera::worldToCameraMatrix() const {
     Matrix4 move = Matrix4::TRS(-position(), Quaternion::identity(), Vec3::one());

@@ -1,6 +1,5 @@
 #include "host/graphics/CameraRenderer.h"
 
-
 namespace resident::host {
 
 void CameraRenderer::EnqueuePass(RenderPass* pass) {

@@ -36,8 +36,7 @@ CommandList& CommandListPool::Get(std::string_view name) {
 
 void CommandListPool::Release(CommandList& list) {
     auto& pool = State();
-    auto it = std::find_if(pool.used.begin(), pool.used.end(),
-                           [&](const auto& p) { return p.get() == &list; });
+    auto it = std::find_if(pool.used.begin(), pool.used.end(), [&](const auto& p) { return p.get() == &list; });
     if (it == pool.used.end()) return;
     list.Clear();
     pool.free.push_back(std::move(*it));

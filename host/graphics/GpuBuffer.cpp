@@ -13,7 +13,9 @@ GpuBuffer::GpuBuffer(int count, int stride) : count_(count > 0 ? count : 0), str
     glNamedBufferStorage(handle_, static_cast<GLsizeiptr>(count_) * stride_, nullptr, GL_DYNAMIC_STORAGE_BIT);
 }
 
-GpuBuffer::~GpuBuffer() { Release(); }
+GpuBuffer::~GpuBuffer() {
+    Release();
+}
 
 void GpuBuffer::Release() {
     if (handle_ && GraphicsDevice::Ready()) glDeleteBuffers(1, &handle_);
@@ -24,8 +26,8 @@ bool GpuBuffer::SetData(const void* data, int first, int elementCount) {
     if (first < 0 || elementCount < 0 || first > count_ - elementCount) return false;
     if (!data && elementCount > 0) return false;
     if (!handle_ || elementCount == 0) return handle_ != 0;
-    glNamedBufferSubData(handle_, static_cast<GLintptr>(first) * stride_, static_cast<GLsizeiptr>(elementCount) * stride_,
-                         data);
+    glNamedBufferSubData(handle_, static_cast<GLintptr>(first) * stride_,
+                         static_cast<GLsizeiptr>(elementCount) * stride_, data);
     return true;
 }
 

@@ -71,8 +71,9 @@ bool GraphicsDevice::CreateContext() {
     display_ = display;
     if (!eglBindAPI(EGL_OPENGL_API)) return false;
     // Every GPU object uses 4.5's direct state access, so nothing older will do.
-    const EGLint attribs[] = {EGL_CONTEXT_MAJOR_VERSION, 4, EGL_CONTEXT_MINOR_VERSION, 5,
-                              EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
+    const EGLint attribs[] = {
+        EGL_CONTEXT_MAJOR_VERSION,           4,       EGL_CONTEXT_MINOR_VERSION, 5, EGL_CONTEXT_OPENGL_PROFILE_MASK,
+        EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
     EGLContext ctx = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attribs);
     if (ctx == EGL_NO_CONTEXT) return false;
     if (!eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, ctx)) {
@@ -97,8 +98,12 @@ DeviceCapabilities GraphicsDevice::Capabilities() {
     return d.override_ ? *d.override_ : d.actual_;
 }
 
-bool GraphicsDevice::Ready() { return gDevice && gDevice->context_ != nullptr; }
+bool GraphicsDevice::Ready() {
+    return gDevice && gDevice->context_ != nullptr;
+}
 
-void GraphicsDevice::OverrideCapabilities(std::optional<DeviceCapabilities> caps) { Get().override_ = std::move(caps); }
+void GraphicsDevice::OverrideCapabilities(std::optional<DeviceCapabilities> caps) {
+    Get().override_ = std::move(caps);
+}
 
 }  // namespace resident::host

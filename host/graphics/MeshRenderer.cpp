@@ -11,8 +11,12 @@ bool MeshRenderer::isTransparent() const {
     return shader && shader->renderState().blend == BlendMode::Alpha;
 }
 
-void MeshRenderer::OnEnable() { Engine::Current().Service<RenderPipeline>().RegisterRenderer(*this); }
+void MeshRenderer::OnEnable() {
+    Engine::Current().Service<RenderPipeline>().RegisterRenderer(*this);
+}
 
-void MeshRenderer::OnDisable() { Engine::Current().Service<RenderPipeline>().UnregisterRenderer(*this); }
+void MeshRenderer::OnDisable() {
+    Engine::Current().Service<RenderPipeline>().UnregisterRenderer(*this);
+}
 
 }  // namespace resident::host

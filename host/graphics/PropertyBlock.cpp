@@ -14,9 +14,13 @@ PropertyBlock::Entry& PropertyBlock::Slot(std::string_view name, Kind kind) {
     return e;
 }
 
-void PropertyBlock::SetFloat(std::string_view name, float value) { Slot(name, Kind::Float).value = {value, 0, 0, 0}; }
+void PropertyBlock::SetFloat(std::string_view name, float value) {
+    Slot(name, Kind::Float).value = {value, 0, 0, 0};
+}
 
-void PropertyBlock::SetVector(std::string_view name, Vec4 value) { Slot(name, Kind::Vector).value = value; }
+void PropertyBlock::SetVector(std::string_view name, Vec4 value) {
+    Slot(name, Kind::Vector).value = value;
+}
 
 void PropertyBlock::SetColor(std::string_view name, Color value) {
     Slot(name, Kind::Vector).value = {value.r, value.g, value.b, value.a};

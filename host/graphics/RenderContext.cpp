@@ -72,8 +72,10 @@ void ApplyState(const RenderState& state) {
     } else {
         glDisable(GL_BLEND);
     }
-    if (state.depthTest) glEnable(GL_DEPTH_TEST);
-    else glDisable(GL_DEPTH_TEST);
+    if (state.depthTest)
+        glEnable(GL_DEPTH_TEST);
+    else
+        glDisable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(state.depthWrite ? GL_TRUE : GL_FALSE);
     glDisable(GL_CULL_FACE);
@@ -81,9 +83,12 @@ void ApplyState(const RenderState& state) {
 
 GLenum Topology(MeshTopology t) {
     switch (t) {
-        case MeshTopology::Lines: return GL_LINES;
-        case MeshTopology::Points: return GL_POINTS;
-        case MeshTopology::Triangles: break;
+        case MeshTopology::Lines:
+            return GL_LINES;
+        case MeshTopology::Points:
+            return GL_POINTS;
+        case MeshTopology::Triangles:
+            break;
     }
     return GL_TRIANGLES;
 }

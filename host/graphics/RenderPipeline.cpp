@@ -30,7 +30,9 @@ RenderPipeline::RenderPipeline(Engine& engine) : engine_(engine) {
     hook_ = engine_.AddFrameHook(FramePhase::Render, [this] { Render(); });
 }
 
-RenderPipeline::~RenderPipeline() { engine_.RemoveFrameHook(hook_); }
+RenderPipeline::~RenderPipeline() {
+    engine_.RemoveFrameHook(hook_);
+}
 
 RendererFeature& RenderPipeline::AddFeature(std::unique_ptr<RendererFeature> feature) {
     feature->Create();
@@ -67,14 +69,17 @@ void RenderPipeline::RegisterCamera(Camera& camera) {
     if (std::find(cameras_.begin(), cameras_.end(), &camera) == cameras_.end()) cameras_.push_back(&camera);
 }
 
-void RenderPipeline::UnregisterCamera(Camera& camera) { std::erase(cameras_, &camera); }
-
-void RenderPipeline::RegisterRenderer(MeshRenderer& renderer) {
-    if (std::find(renderers_.begin(), renderers_.end(), &renderer) == renderers_.end())
-        renderers_.push_back(&renderer);
+void RenderPipeline::UnregisterCamera(Camera& camera) {
+    std::erase(cameras_, &camera);
 }
 
-void RenderPipeline::UnregisterRenderer(MeshRenderer& renderer) { std::erase(renderers_, &renderer); }
+void RenderPipeline::RegisterRenderer(MeshRenderer& renderer) {
+    if (std::find(renderers_.begin(), renderers_.end(), &renderer) == renderers_.end()) renderers_.push_back(&renderer);
+}
+
+void RenderPipeline::UnregisterRenderer(MeshRenderer& renderer) {
+    std::erase(renderers_, &renderer);
+}
 
 RenderTexture& RenderPipeline::screen() {
     if (!screen_ || screen_->width() != screenWidth_ || screen_->height() != screenHeight_)
@@ -143,7 +148,8 @@ void RenderPipeline::RenderCamera(Camera& camera, bool asOverlay) {
 
 void RenderPipeline::RunPasses(const RenderingData& data, RenderPassEvent before, std::size_t& next) {
     const auto& passes = cameraRenderer_.passes();
-    for (; next < passes.size() && passes[next]->renderPassEvent < before; ++next) passes[next]->Execute(context_, data);
+    for (; next < passes.size() && passes[next]->renderPassEvent < before; ++next)
+        passes[next]->Execute(context_, data);
 }
 
 void RenderPipeline::DrawGeometry(Camera& camera, bool transparent) {
@@ -158,7 +164,8 @@ void RenderPipeline::DrawGeometry(Camera& camera, bool transparent) {
             Vec3 d = r->transform().position() - eye;
             return Vec3::Dot(d, d);
         };
-        InsertionSort(frameRenderers_, [&](const MeshRenderer* a, const MeshRenderer* b) { return distance(a) > distance(b); });
+        InsertionSort(frameRenderers_,
+                      [&](const MeshRenderer* a, const MeshRenderer* b) { return distance(a) > distance(b); });
     }
     geometry_.Clear();
     for (MeshRenderer* r : frameRenderers_)

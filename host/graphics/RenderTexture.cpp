@@ -22,7 +22,9 @@ RenderTexture::RenderTexture(int width, int height, std::string name) : Texture(
     glNamedFramebufferRenderbuffer(framebuffer_, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth_);
 }
 
-RenderTexture::~RenderTexture() { ReleaseTargets(); }
+RenderTexture::~RenderTexture() {
+    ReleaseTargets();
+}
 
 void RenderTexture::Teardown() {
     ReleaseTargets();

@@ -89,7 +89,8 @@ Shader::Shader(std::string name, unsigned program, RenderState state)
         if ((!isFloat && !isVector) || values[1] < 0 || values[2] != 1 || values[3] != -1) continue;
         char uniformName[256] = {};
         GLsizei length = 0;
-        glGetProgramResourceName(program_, GL_UNIFORM, static_cast<GLuint>(i), sizeof uniformName, &length, uniformName);
+        glGetProgramResourceName(program_, GL_UNIFORM, static_cast<GLuint>(i), sizeof uniformName, &length,
+                                 uniformName);
         globals_.push_back({std::string(uniformName, static_cast<std::size_t>(length)), values[1], isFloat});
     }
 }
@@ -186,6 +187,8 @@ void Shader::RemoveBuiltIn(std::string_view name) {
     if (auto it = lib.compiled.find(name); it != lib.compiled.end()) lib.compiled.erase(it);
 }
 
-void Shader::SetSearchFolder(std::filesystem::path folder) { TheLibrary().folder = std::move(folder); }
+void Shader::SetSearchFolder(std::filesystem::path folder) {
+    TheLibrary().folder = std::move(folder);
+}
 
 }  // namespace resident::host

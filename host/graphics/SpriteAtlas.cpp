@@ -6,7 +6,9 @@ SpriteAtlas::SpriteAtlas(std::string name, std::unique_ptr<Texture2D> texture)
     : Object(std::move(name)), texture_(std::move(texture)) {}
 
 // Sprites go first: they point at the texture.
-SpriteAtlas::~SpriteAtlas() { sprites_.clear(); }
+SpriteAtlas::~SpriteAtlas() {
+    sprites_.clear();
+}
 
 Sprite* SpriteAtlas::AddSprite(std::string name, SpriteRect rect, Vec2 pivot) {
     sprites_.push_back(std::make_unique<Sprite>(std::move(name), texture_.get(), rect, pivot));

@@ -31,6 +31,8 @@ void SpriteAtlasService::RegisterAtlas(SpriteAtlas* atlas) {
     for (const auto& entry : handlers) entry.handler(atlas);
 }
 
-void SpriteAtlasService::UnloadAtlas(SpriteAtlas*) { ++unloads_; }
+void SpriteAtlasService::UnloadAtlas(SpriteAtlas*) {
+    ++unloads_;
+}
 
 }  // namespace resident::host

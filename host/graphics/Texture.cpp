@@ -6,7 +6,9 @@
 
 namespace resident::host {
 
-Texture::~Texture() { Release(); }
+Texture::~Texture() {
+    Release();
+}
 
 void Texture::Release() {
     if (handle_ && GraphicsDevice::Ready()) glDeleteTextures(1, &handle_);

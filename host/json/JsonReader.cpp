@@ -7,8 +7,7 @@ namespace resident::host::json {
 Reader::Reader(const nlohmann::json& value, std::string_view document, Rules rules)
     : Reader(value, std::make_shared<const Context>(Context{std::string(document), rules}), {}) {}
 
-Reader::Reader(const nlohmann::json& value, std::shared_ptr<const Context> context,
-               std::string path)
+Reader::Reader(const nlohmann::json& value, std::shared_ptr<const Context> context, std::string path)
     : value_(&value), context_(std::move(context)), path_(std::move(path)) {}
 
 void Reader::Fail(std::string_view problem) const {
@@ -16,8 +15,7 @@ void Reader::Fail(std::string_view problem) const {
 }
 
 Reader Reader::Child(const nlohmann::json& value, std::string_view name) const {
-    return Reader(value, context_,
-                  path_.empty() ? std::string(name) : path_ + "." + std::string(name));
+    return Reader(value, context_, path_.empty() ? std::string(name) : path_ + "." + std::string(name));
 }
 
 Reader Reader::Element(const nlohmann::json& value, std::size_t index) const {
@@ -56,8 +54,7 @@ std::vector<std::pair<std::string, Reader>> Reader::Members() const {
     std::vector<std::pair<std::string, Reader>> members;
     const nlohmann::json& object = Object();
     members.reserve(object.size());
-    for (auto it = object.begin(); it != object.end(); ++it)
-        members.emplace_back(it.key(), Child(*it, it.key()));
+    for (auto it = object.begin(); it != object.end(); ++it) members.emplace_back(it.key(), Child(*it, it.key()));
     return members;
 }
 

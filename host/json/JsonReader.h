@@ -175,8 +175,7 @@ struct Convert<std::map<std::string, X, C, A>> {
     static std::map<std::string, X, C, A> From(const Reader& r) {
         std::map<std::string, X, C, A> out;
         if (r.value().is_null() && r.rules().null == Null::Empty) return out;
-        for (const auto& [name, member] : r.Members())
-            out.insert_or_assign(name, member.template As<X>());
+        for (const auto& [name, member] : r.Members()) out.insert_or_assign(name, member.template As<X>());
         return out;
     }
 };

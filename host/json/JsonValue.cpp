@@ -34,8 +34,7 @@ std::optional<std::string> ToString(const nlohmann::json& value, std::string& pr
     return std::nullopt;
 }
 
-std::optional<std::int64_t> ToInt64(const nlohmann::json& value, std::string& problem,
-                                    Integers integers) {
+std::optional<std::int64_t> ToInt64(const nlohmann::json& value, std::string& problem, Integers integers) {
     if (value.is_number_unsigned()) {
         auto u = value.get<std::uint64_t>();
         if (std::in_range<std::int64_t>(u)) return static_cast<std::int64_t>(u);
@@ -47,8 +46,7 @@ std::optional<std::int64_t> ToInt64(const nlohmann::json& value, std::string& pr
         double d = value.get<double>();
         // 2^63 is exactly representable, so the bounds are exact in double.
         constexpr double limit = 9223372036854775808.0;
-        if (std::isfinite(d) && std::trunc(d) == d && d >= -limit && d < limit)
-            return static_cast<std::int64_t>(d);
+        if (std::isfinite(d) && std::trunc(d) == d && d >= -limit && d < limit) return static_cast<std::int64_t>(d);
     }
     problem = Expected("an integer");
     return std::nullopt;

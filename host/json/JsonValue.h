@@ -50,13 +50,12 @@ std::string TextOf(const nlohmann::json& value);
 // Character types are left out: std::in_range does not take them; read them
 // as the unsigned integer of their width.
 template <class I>
-concept JsonInteger = std::integral<I> && !std::same_as<I, bool> && !std::same_as<I, char> &&
-                      !std::same_as<I, char8_t> && !std::same_as<I, char16_t> &&
-                      !std::same_as<I, char32_t> && !std::same_as<I, wchar_t>;
+concept JsonInteger =
+    std::integral<I> && !std::same_as<I, bool> && !std::same_as<I, char> && !std::same_as<I, char8_t> &&
+    !std::same_as<I, char16_t> && !std::same_as<I, char32_t> && !std::same_as<I, wchar_t>;
 
 template <JsonInteger I>
-std::optional<I> ToInteger(const nlohmann::json& value, std::string& problem,
-                           Integers integers = Integers::Strict) {
+std::optional<I> ToInteger(const nlohmann::json& value, std::string& problem, Integers integers = Integers::Strict) {
     auto wide = ToInt64(value, problem, integers);
     if (!wide) return std::nullopt;
     if (!std::in_range<I>(*wide)) {

@@ -67,8 +67,12 @@ std::string CultureInfo::CurrentUICulture() {
     return state.uiCulture ? *state.uiCulture : EnvironmentCulture();
 }
 
-void CultureInfo::SetDefaultThreadCurrentCulture(std::string_view name) { State().culture = std::string(name); }
+void CultureInfo::SetDefaultThreadCurrentCulture(std::string_view name) {
+    State().culture = std::string(name);
+}
 
-void CultureInfo::SetDefaultThreadCurrentUICulture(std::string_view name) { State().uiCulture = std::string(name); }
+void CultureInfo::SetDefaultThreadCurrentUICulture(std::string_view name) {
+    State().uiCulture = std::string(name);
+}
 
 }  // namespace resident::host

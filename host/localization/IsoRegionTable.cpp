@@ -262,7 +262,9 @@ constexpr std::array<IsoRegion, 249> kRegions{{
 
 }  // namespace
 
-std::span<const IsoRegion> IsoRegions() { return kRegions; }
+std::span<const IsoRegion> IsoRegions() {
+    return kRegions;
+}
 
 const IsoRegion* FindIsoRegion(std::string_view alpha2) {
     auto it = std::lower_bound(kRegions.begin(), kRegions.end(), alpha2,

@@ -82,15 +82,22 @@ const Terms& Table(std::string_view language) {
 
 std::string_view NameOf(SystemLanguage language) {
     switch (language) {
-        case SystemLanguage::Chinese: return "Chinese";
-        case SystemLanguage::ChineseSimplified: return "Chinese (Simplified)";
-        case SystemLanguage::ChineseTraditional: return "Chinese (Traditional)";
-        case SystemLanguage::Unknown: return "English";
-        default: return ToString(language);
+        case SystemLanguage::Chinese:
+            return "Chinese";
+        case SystemLanguage::ChineseSimplified:
+            return "Chinese (Simplified)";
+        case SystemLanguage::ChineseTraditional:
+            return "Chinese (Traditional)";
+        case SystemLanguage::Unknown:
+            return "English";
+        default:
+            return ToString(language);
     }
 }
 
-bool IsDigit(char32_t c) { return (c >= U'0' && c <= U'9') || (c >= 0x660 && c <= 0x669) || (c >= 0x6F0 && c <= 0x6F9); }
+bool IsDigit(char32_t c) {
+    return (c >= U'0' && c <= U'9') || (c >= 0x660 && c <= 0x669) || (c >= 0x6F0 && c <= 0x6F9);
+}
 
 // Length of the token at `at` that keeps its order: a number (digits with
 // inner '.', ',' or ':') or a "{...}" parameter; 0 when none starts there.
@@ -122,7 +129,9 @@ void Localization::SetCurrentLanguage(std::string_view languageName) {
     State().current = byCode == codes.end() ? std::string(languageName) : byCode->second;
 }
 
-const std::string& Localization::CurrentLanguage() { return State().current; }
+const std::string& Localization::CurrentLanguage() {
+    return State().current;
+}
 
 std::string Localization::DeviceLanguage() {
     const auto& state = State();

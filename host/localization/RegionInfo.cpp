@@ -17,8 +17,8 @@ std::string_view RegionPart(std::string_view name) {
         auto end = name.find_first_of("-_", start);
         std::string_view part = name.substr(start, end == std::string_view::npos ? name.size() - start : end - start);
         // Alone, "CN" is a region but "en" a culture without one.
-        bool single = first && end == std::string_view::npos && part.size() == 2 && part[0] >= 'A' &&
-                      part[0] <= 'Z' && part[1] >= 'A' && part[1] <= 'Z';
+        bool single = first && end == std::string_view::npos && part.size() == 2 && part[0] >= 'A' && part[0] <= 'Z' &&
+                      part[1] >= 'A' && part[1] <= 'Z';
         if (part.size() == 2 && (!first || single)) found = part;
         first = false;
         if (end == std::string_view::npos) break;
@@ -44,6 +44,8 @@ RegionInfo::RegionInfo(std::string_view cultureOrRegionName) {
     displayName_ = twoLetter_;
 }
 
-RegionInfo RegionInfo::CurrentRegion() { return RegionInfo(CultureInfo::CurrentCulture()); }
+RegionInfo RegionInfo::CurrentRegion() {
+    return RegionInfo(CultureInfo::CurrentCulture());
+}
 
 }  // namespace resident::host

@@ -3,12 +3,12 @@
 #include <cxxabi.h>
 #include <execinfo.h>
 
-#include <cstdlib>
-#include <mutex>
 #include <spdlog/sinks/ansicolor_sink.h>
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/dist_sink.h>
 #include <spdlog/spdlog.h>
+#include <cstdlib>
+#include <mutex>
 
 namespace resident::host {
 namespace {
@@ -37,9 +37,12 @@ LogState& State() {
 
 spdlog::level::level_enum ToSpd(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return spdlog::level::info;
-        case LogLevel::Warning: return spdlog::level::warn;
-        case LogLevel::Error: return spdlog::level::err;
+        case LogLevel::Info:
+            return spdlog::level::info;
+        case LogLevel::Warning:
+            return spdlog::level::warn;
+        case LogLevel::Error:
+            return spdlog::level::err;
     }
     return spdlog::level::info;
 }
@@ -50,9 +53,15 @@ void Log::Write(LogLevel level, std::string_view message) {
     State().logger->log(ToSpd(level), "{}", message);
 }
 
-void Log::Info(std::string_view message) { Write(LogLevel::Info, message); }
-void Log::Warning(std::string_view message) { Write(LogLevel::Warning, message); }
-void Log::Error(std::string_view message) { Write(LogLevel::Error, message); }
+void Log::Info(std::string_view message) {
+    Write(LogLevel::Info, message);
+}
+void Log::Warning(std::string_view message) {
+    Write(LogLevel::Warning, message);
+}
+void Log::Error(std::string_view message) {
+    Write(LogLevel::Error, message);
+}
 
 void Log::Exception(std::string_view message, std::string_view stackTrace) {
     std::string text(message);
@@ -61,7 +70,9 @@ void Log::Exception(std::string_view message, std::string_view stackTrace) {
     Write(LogLevel::Error, text);
 }
 
-void Log::Exception(const std::exception& e) { Exception(e.what(), CurrentStackTrace(2)); }
+void Log::Exception(const std::exception& e) {
+    Exception(e.what(), CurrentStackTrace(2));
+}
 
 void Log::Exception(std::exception_ptr e) {
     try {
@@ -73,9 +84,13 @@ void Log::Exception(std::exception_ptr e) {
     }
 }
 
-void Log::AddSink(std::shared_ptr<spdlog::sinks::sink> sink) { State().fanout->add_sink(std::move(sink)); }
+void Log::AddSink(std::shared_ptr<spdlog::sinks::sink> sink) {
+    State().fanout->add_sink(std::move(sink));
+}
 
-void Log::RemoveSink(const std::shared_ptr<spdlog::sinks::sink>& sink) { State().fanout->remove_sink(sink); }
+void Log::RemoveSink(const std::shared_ptr<spdlog::sinks::sink>& sink) {
+    State().fanout->remove_sink(sink);
+}
 
 void Log::SetConsoleEnabled(bool enabled) {
     State().console->set_level(enabled ? spdlog::level::trace : spdlog::level::off);

@@ -1,8 +1,8 @@
 #include "host/log/LogCapture.h"
 
+#include <spdlog/sinks/base_sink.h>
 #include <algorithm>
 #include <mutex>
-#include <spdlog/sinks/base_sink.h>
 
 namespace resident::host {
 
@@ -30,11 +30,17 @@ private:
     std::vector<LogEntry> entries_;
 };
 
-LogCapture::LogCapture() : sink_(std::make_shared<Sink>()) { Log::AddSink(sink_); }
+LogCapture::LogCapture() : sink_(std::make_shared<Sink>()) {
+    Log::AddSink(sink_);
+}
 
-LogCapture::~LogCapture() { Log::RemoveSink(sink_); }
+LogCapture::~LogCapture() {
+    Log::RemoveSink(sink_);
+}
 
-std::vector<LogEntry> LogCapture::entries() const { return sink_->entries(); }
+std::vector<LogEntry> LogCapture::entries() const {
+    return sink_->entries();
+}
 
 std::vector<std::string> LogCapture::lines(LogLevel level) const {
     std::vector<std::string> out;
@@ -61,6 +67,8 @@ int LogCapture::Count(LogLevel level) const {
     return static_cast<int>(std::count_if(all.begin(), all.end(), [&](const LogEntry& e) { return e.level == level; }));
 }
 
-void LogCapture::Clear() { sink_->clear(); }
+void LogCapture::Clear() {
+    sink_->clear();
+}
 
 }  // namespace resident::host

@@ -42,8 +42,7 @@ struct Quaternion {
     }
 
     static Quaternion Euler(float xDeg, float yDeg, float zDeg) {
-        return AngleAxis(yDeg, Vec3::up()) * AngleAxis(xDeg, Vec3::right()) *
-               AngleAxis(zDeg, Vec3::forward());
+        return AngleAxis(yDeg, Vec3::up()) * AngleAxis(xDeg, Vec3::right()) * AngleAxis(zDeg, Vec3::forward());
     }
     static Quaternion Euler(Vec3 e) { return Euler(e.x, e.y, e.z); }
 

@@ -20,7 +20,9 @@ struct HttpClient::Job {
 
 namespace {
 
-CURLM* Multi(void* handle) { return static_cast<CURLM*>(handle); }
+CURLM* Multi(void* handle) {
+    return static_cast<CURLM*>(handle);
+}
 
 void GlobalInit() {
     static const bool initialised = [] {

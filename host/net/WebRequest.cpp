@@ -53,7 +53,9 @@ std::size_t BodyCallback(char* data, std::size_t size, std::size_t count, void* 
 WebRequest::WebRequest(std::string url, std::string method)
     : url_(std::move(url)), method_(std::move(method)), isHttp_(IsHttpUrl(url_)) {}
 
-WebRequest::~WebRequest() { Dispose(); }
+WebRequest::~WebRequest() {
+    Dispose();
+}
 
 std::unique_ptr<WebRequest> WebRequest::Get(std::string url) {
     return std::make_unique<WebRequest>(std::move(url), "GET");
@@ -82,7 +84,9 @@ bool WebRequest::HasResponseHeader(std::string_view name) const {
     return responseHeaders_.find(name) != responseHeaders_.end();
 }
 
-void* WebRequest::easyHandle() const { return transfer_ ? transfer_->easy : nullptr; }
+void* WebRequest::easyHandle() const {
+    return transfer_ ? transfer_->easy : nullptr;
+}
 
 AsyncOperation& WebRequest::SendWebRequest() {
     if (sent_) return operation_;
@@ -175,8 +179,8 @@ void WebRequest::Finish(int curlCode) {
         Complete(isHttp_ && responseCode_ >= 400 ? WebRequestResult::ProtocolError : WebRequestResult::Success, {});
         return;
     }
-    std::string message = transfer_->errorBuffer[0] ? transfer_->errorBuffer
-                                                    : curl_easy_strerror(static_cast<CURLcode>(curlCode));
+    std::string message =
+        transfer_->errorBuffer[0] ? transfer_->errorBuffer : curl_easy_strerror(static_cast<CURLcode>(curlCode));
     if (receiverRefused_) {
         Complete(WebRequestResult::DataProcessingError, "the receiver refused the data");
         return;

@@ -78,8 +78,7 @@ private:
     void CopyComponent(const Component& original, SceneObject& owner) {
         const TypeDescriptor* type = TypeRegistry::FindFor(original);
         if (!type) {
-            Log::Warning("[Template] cannot clone unregistered component " +
-                         TypeRegistry::DescribeType(original));
+            Log::Warning("[Template] cannot clone unregistered component " + TypeRegistry::DescribeType(original));
             return;
         }
         Component* copy = owner.Attach(type->Create());
@@ -91,8 +90,7 @@ private:
     void CopyFields() const {
         FieldContext context = FieldContext::ForClone(copies_);
         for (const Pair& p : pairs_)
-            for (const FieldDescriptor& field : p.type->fields())
-                field.Copy(*p.original, *p.copy, context);
+            for (const FieldDescriptor& field : p.type->fields()) field.Copy(*p.original, *p.copy, context);
     }
 
     FieldContext::CopyMap copies_;
@@ -102,8 +100,7 @@ private:
 }  // namespace
 
 SceneObject* Clone(const SceneObject& original, Transform* parent) {
-    if (original.isDestroyed())
-        throw ArgumentError("cannot clone '" + original.name() + "': it was destroyed");
+    if (original.isDestroyed()) throw ArgumentError("cannot clone '" + original.name() + "': it was destroyed");
     SceneObject* copy = Cloner().Build(original);
     if (parent) copy->transform().SetParent(parent, false);
     copy->SetActive(original.activeSelf());

@@ -36,8 +36,7 @@ Object* FieldContext::CopyOf(Object* original) const {
     return it == copies_->end() ? original : it->second;
 }
 
-Component* FieldContext::FindComponent(const SceneObject& owner, std::string_view typeName,
-                                       int index) {
+Component* FieldContext::FindComponent(const SceneObject& owner, std::string_view typeName, int index) {
     int seen = 0;
     for (const auto& c : owner.components()) {
         if (c->isDestroyed() || RegisteredName(*c) != typeName) continue;

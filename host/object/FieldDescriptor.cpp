@@ -2,9 +2,8 @@
 
 namespace resident::host {
 
-FieldDescriptor::FieldDescriptor(std::string name, FieldKind kind,
-                                 std::optional<FieldKind> elementKind, Reader read, Writer write,
-                                 Copier copy)
+FieldDescriptor::FieldDescriptor(std::string name, FieldKind kind, std::optional<FieldKind> elementKind, Reader read,
+                                 Writer write, Copier copy)
     : name_(std::move(name)),
       kind_(kind),
       elementKind_(elementKind),
@@ -12,8 +11,8 @@ FieldDescriptor::FieldDescriptor(std::string name, FieldKind kind,
       write_(std::move(write)),
       copy_(std::move(copy)) {}
 
-bool FieldDescriptor::Read(Component& target, const nlohmann::json& value,
-                           const FieldContext& context, std::string& problem) const {
+bool FieldDescriptor::Read(Component& target, const nlohmann::json& value, const FieldContext& context,
+                           std::string& problem) const {
     return read_(target, value, context, problem);
 }
 
@@ -22,8 +21,7 @@ nlohmann::json FieldDescriptor::Write(const Component& source, const FieldContex
     return write_(source, context, problem);
 }
 
-void FieldDescriptor::Copy(const Component& from, Component& to,
-                           const FieldContext& context) const {
+void FieldDescriptor::Copy(const Component& from, Component& to, const FieldContext& context) const {
     copy_(from, to, context);
 }
 

@@ -20,14 +20,12 @@ class Component;
 // component passed in must be of the type the field was registered on.
 class FieldDescriptor {
 public:
-    using Reader = std::function<bool(Component&, const nlohmann::json&, const FieldContext&,
-                                      std::string& problem)>;
-    using Writer =
-        std::function<nlohmann::json(const Component&, const FieldContext&, std::string& problem)>;
+    using Reader = std::function<bool(Component&, const nlohmann::json&, const FieldContext&, std::string& problem)>;
+    using Writer = std::function<nlohmann::json(const Component&, const FieldContext&, std::string& problem)>;
     using Copier = std::function<void(const Component& from, Component& to, const FieldContext&)>;
 
-    FieldDescriptor(std::string name, FieldKind kind, std::optional<FieldKind> elementKind,
-                    Reader read, Writer write, Copier copy);
+    FieldDescriptor(std::string name, FieldKind kind, std::optional<FieldKind> elementKind, Reader read, Writer write,
+                    Copier copy);
 
     // A field of component type T, read with `get(const T&)` and written with `set(T&, value)`.
     template <class T, class Get, class Set>
@@ -43,12 +41,10 @@ public:
 
     // Sets the field from JSON. When the value does not fit, the field keeps
     // its value, `problem` says why and the result is false.
-    bool Read(Component& target, const nlohmann::json& value, const FieldContext& context,
-              std::string& problem) const;
+    bool Read(Component& target, const nlohmann::json& value, const FieldContext& context, std::string& problem) const;
     // The field as JSON; a value that cannot be written exactly comes out as
     // null with a non-empty `problem`.
-    nlohmann::json Write(const Component& source, const FieldContext& context,
-                         std::string& problem) const;
+    nlohmann::json Write(const Component& source, const FieldContext& context, std::string& problem) const;
     void Copy(const Component& from, Component& to, const FieldContext& context) const;
 
 private:
@@ -66,8 +62,7 @@ FieldDescriptor FieldDescriptor::ForAccessors(std::string name, Get get, Set set
     using Traits = FieldTraits<V>;
     static_assert(std::is_invocable_v<Set&, T&, V>, "the setter must accept (T&, value)");
 
-    Reader read = [set](Component& c, const nlohmann::json& j, const FieldContext& context,
-                        std::string& problem) {
+    Reader read = [set](Component& c, const nlohmann::json& j, const FieldContext& context, std::string& problem) {
         auto value = Traits::FromJson(j, context, problem);
         if (!value) return false;
         std::invoke(set, static_cast<T&>(c), std::move(*value));
@@ -77,13 +72,12 @@ FieldDescriptor FieldDescriptor::ForAccessors(std::string name, Get get, Set set
         return Traits::ToJson(std::invoke(get, static_cast<const T&>(c)), context, problem);
     };
     Copier copy = [get, set](const Component& from, Component& to, const FieldContext& context) {
-        std::invoke(set, static_cast<T&>(to),
-                    Traits::Copy(std::invoke(get, static_cast<const T&>(from)), context));
+        std::invoke(set, static_cast<T&>(to), Traits::Copy(std::invoke(get, static_cast<const T&>(from)), context));
     };
     std::optional<FieldKind> elementKind;
     if constexpr (requires { Traits::elementKind; }) elementKind = Traits::elementKind;
-    return FieldDescriptor(std::move(name), Traits::kind, elementKind, std::move(read),
-                           std::move(write), std::move(copy));
+    return FieldDescriptor(std::move(name), Traits::kind, elementKind, std::move(read), std::move(write),
+                           std::move(copy));
 }
 
 template <class T, class V, class C>

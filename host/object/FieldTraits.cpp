@@ -87,15 +87,14 @@ std::optional<ReferenceSpec> ReadReference(const nlohmann::json& j, std::string&
     return spec;
 }
 
-SceneObject* ResolveOwner(const ReferenceSpec& spec, const FieldContext& context,
-                          std::string& problem) {
+SceneObject* ResolveOwner(const ReferenceSpec& spec, const FieldContext& context, std::string& problem) {
     SceneObject* owner = context.Resolve(spec.path);
     if (!owner) problem = "no object at path '" + spec.path + "' in the template";
     return owner;
 }
 
-nlohmann::json WriteReference(const SceneObject* owner, const Component* component,
-                    const FieldContext& context, std::string& problem) {
+nlohmann::json WriteReference(const SceneObject* owner, const Component* component, const FieldContext& context,
+                              std::string& problem) {
     if (!owner) return nullptr;
     auto path = context.PathOf(*owner);
     if (!path) {

@@ -69,11 +69,10 @@ struct ReferenceSpec {
     int index = 0;
 };
 std::optional<ReferenceSpec> ReadReference(const nlohmann::json& j, std::string& problem);
-SceneObject* ResolveOwner(const ReferenceSpec& spec, const FieldContext& context,
-                          std::string& problem);
+SceneObject* ResolveOwner(const ReferenceSpec& spec, const FieldContext& context, std::string& problem);
 // null for no target; `component` (when given) lives on `owner`.
-nlohmann::json WriteReference(const SceneObject* owner, const Component* component,
-                              const FieldContext& context, std::string& problem);
+nlohmann::json WriteReference(const SceneObject* owner, const Component* component, const FieldContext& context,
+                              std::string& problem);
 
 }  // namespace field_json
 
@@ -87,9 +86,8 @@ struct FieldTraits {
 
 template <class X>
 struct FieldTraits<X*> {
-    static_assert(
-        kUnsupportedFieldType<X>,
-        "a plain pointer cannot tell that its target was destroyed; hold a host::Ref<T> instead");
+    static_assert(kUnsupportedFieldType<X>,
+                  "a plain pointer cannot tell that its target was destroyed; hold a host::Ref<T> instead");
 };
 
 // Value fields copy as they are; only references look at the context.
@@ -101,19 +99,16 @@ struct ValueFieldTraits {
 template <>
 struct FieldTraits<bool> : ValueFieldTraits<bool> {
     static constexpr FieldKind kind = FieldKind::Bool;
-    static std::optional<bool> FromJson(const nlohmann::json& j, const FieldContext&,
-                                        std::string& problem) {
+    static std::optional<bool> FromJson(const nlohmann::json& j, const FieldContext&, std::string& problem) {
         return json::ToBool(j, problem);
     }
     static nlohmann::json ToJson(bool value, const FieldContext&, std::string&) { return value; }
 };
 
 template <class V>
-requires(std::is_integral_v<V> && !std::is_same_v<V, bool>) struct FieldTraits<V>
-    : ValueFieldTraits<V> {
+requires(std::is_integral_v<V> && !std::is_same_v<V, bool>) struct FieldTraits<V> : ValueFieldTraits<V> {
     static constexpr FieldKind kind = sizeof(V) <= 4 ? FieldKind::Int32 : FieldKind::Int64;
-    static std::optional<V> FromJson(const nlohmann::json& j, const FieldContext&,
-                                     std::string& problem) {
+    static std::optional<V> FromJson(const nlohmann::json& j, const FieldContext&, std::string& problem) {
         // A template written by hand may say 3.0 for 3.
         return json::ToInteger<V>(j, problem, json::Integers::WholeFloats);
     }
@@ -123,10 +118,8 @@ requires(std::is_integral_v<V> && !std::is_same_v<V, bool>) struct FieldTraits<V
 template <class V>
 requires std::is_floating_point_v<V>
 struct FieldTraits<V> : ValueFieldTraits<V> {
-    static constexpr FieldKind kind =
-        std::is_same_v<V, float> ? FieldKind::Float : FieldKind::Double;
-    static std::optional<V> FromJson(const nlohmann::json& j, const FieldContext&,
-                                     std::string& problem) {
+    static constexpr FieldKind kind = std::is_same_v<V, float> ? FieldKind::Float : FieldKind::Double;
+    static std::optional<V> FromJson(const nlohmann::json& j, const FieldContext&, std::string& problem) {
         return json::ToNumber<V>(j, problem);
     }
     static nlohmann::json ToJson(V value, const FieldContext&, std::string&) {
@@ -142,8 +135,7 @@ requires std::is_enum_v<V>
 struct FieldTraits<V> : ValueFieldTraits<V> {
     using Underlying = std::underlying_type_t<V>;
     static constexpr FieldKind kind = FieldKind::Enum;
-    static std::optional<V> FromJson(const nlohmann::json& j, const FieldContext& context,
-                                     std::string& problem) {
+    static std::optional<V> FromJson(const nlohmann::json& j, const FieldContext& context, std::string& problem) {
         auto n = FieldTraits<Underlying>::FromJson(j, context, problem);
         if (!n) return std::nullopt;
         return static_cast<V>(*n);
@@ -156,20 +148,16 @@ struct FieldTraits<V> : ValueFieldTraits<V> {
 template <>
 struct FieldTraits<std::string> : ValueFieldTraits<std::string> {
     static constexpr FieldKind kind = FieldKind::String;
-    static std::optional<std::string> FromJson(const nlohmann::json& j, const FieldContext&,
-                                               std::string& problem) {
+    static std::optional<std::string> FromJson(const nlohmann::json& j, const FieldContext&, std::string& problem) {
         return json::ToString(j, problem);
     }
-    static nlohmann::json ToJson(const std::string& value, const FieldContext&, std::string&) {
-        return value;
-    }
+    static nlohmann::json ToJson(const std::string& value, const FieldContext&, std::string&) { return value; }
 };
 
 template <>
 struct FieldTraits<Vec2> : ValueFieldTraits<Vec2> {
     static constexpr FieldKind kind = FieldKind::Vec2;
-    static std::optional<Vec2> FromJson(const nlohmann::json& j, const FieldContext&,
-                                        std::string& problem) {
+    static std::optional<Vec2> FromJson(const nlohmann::json& j, const FieldContext&, std::string& problem) {
         std::array<float, 2> f{};
         if (!json::ToFloats(j, f, problem)) return std::nullopt;
         return Vec2{f[0], f[1]};
@@ -182,8 +170,7 @@ struct FieldTraits<Vec2> : ValueFieldTraits<Vec2> {
 template <>
 struct FieldTraits<Vec3> : ValueFieldTraits<Vec3> {
     static constexpr FieldKind kind = FieldKind::Vec3;
-    static std::optional<Vec3> FromJson(const nlohmann::json& j, const FieldContext&,
-                                        std::string& problem) {
+    static std::optional<Vec3> FromJson(const nlohmann::json& j, const FieldContext&, std::string& problem) {
         std::array<float, 3> f{};
         if (!json::ToFloats(j, f, problem)) return std::nullopt;
         return Vec3{f[0], f[1], f[2]};
@@ -196,8 +183,7 @@ struct FieldTraits<Vec3> : ValueFieldTraits<Vec3> {
 template <>
 struct FieldTraits<Vec4> : ValueFieldTraits<Vec4> {
     static constexpr FieldKind kind = FieldKind::Vec4;
-    static std::optional<Vec4> FromJson(const nlohmann::json& j, const FieldContext&,
-                                        std::string& problem) {
+    static std::optional<Vec4> FromJson(const nlohmann::json& j, const FieldContext&, std::string& problem) {
         std::array<float, 4> f{};
         if (!json::ToFloats(j, f, problem)) return std::nullopt;
         return Vec4{f[0], f[1], f[2], f[3]};
@@ -210,8 +196,7 @@ struct FieldTraits<Vec4> : ValueFieldTraits<Vec4> {
 template <>
 struct FieldTraits<Quaternion> : ValueFieldTraits<Quaternion> {
     static constexpr FieldKind kind = FieldKind::Quaternion;
-    static std::optional<Quaternion> FromJson(const nlohmann::json& j, const FieldContext&,
-                                              std::string& problem) {
+    static std::optional<Quaternion> FromJson(const nlohmann::json& j, const FieldContext&, std::string& problem) {
         std::array<float, 4> f{};
         if (!json::ToFloats(j, f, problem)) return std::nullopt;
         return Quaternion{f[0], f[1], f[2], f[3]};
@@ -224,8 +209,7 @@ struct FieldTraits<Quaternion> : ValueFieldTraits<Quaternion> {
 template <>
 struct FieldTraits<Color> : ValueFieldTraits<Color> {
     static constexpr FieldKind kind = FieldKind::Color;
-    static std::optional<Color> FromJson(const nlohmann::json& j, const FieldContext&,
-                                         std::string& problem) {
+    static std::optional<Color> FromJson(const nlohmann::json& j, const FieldContext&, std::string& problem) {
         return field_json::ReadColor(j, problem);
     }
     static nlohmann::json ToJson(Color c, const FieldContext&, std::string&) {
@@ -240,8 +224,7 @@ struct FieldTraits<std::vector<E>> {
     static constexpr FieldKind elementKind = Element::kind;
 
     // One element that does not fit rejects the whole list: half a list is rarely what was meant.
-    static std::optional<std::vector<E>> FromJson(const nlohmann::json& j,
-                                                  const FieldContext& context,
+    static std::optional<std::vector<E>> FromJson(const nlohmann::json& j, const FieldContext& context,
                                                   std::string& problem) {
         if (!j.is_array()) {
             problem = json::Expected("an array");
@@ -259,8 +242,7 @@ struct FieldTraits<std::vector<E>> {
         }
         return out;
     }
-    static nlohmann::json ToJson(const std::vector<E>& values, const FieldContext& context,
-                                 std::string& problem) {
+    static nlohmann::json ToJson(const std::vector<E>& values, const FieldContext& context, std::string& problem) {
         auto out = nlohmann::json::array();
         for (const auto& v : values) out.push_back(Element::ToJson(v, context, problem));
         return out;
@@ -280,8 +262,7 @@ struct FieldTraits<Ref<X>> {
     static constexpr bool kToObject = std::is_same_v<X, SceneObject>;
     static constexpr FieldKind kind = kToObject ? FieldKind::ObjectRef : FieldKind::ComponentRef;
 
-    static std::optional<Ref<X>> FromJson(const nlohmann::json& j, const FieldContext& context,
-                                          std::string& problem) {
+    static std::optional<Ref<X>> FromJson(const nlohmann::json& j, const FieldContext& context, std::string& problem) {
         auto spec = field_json::ReadReference(j, problem);
         if (!spec) return std::nullopt;
         if (spec->none) return Ref<X>{};
@@ -292,24 +273,21 @@ struct FieldTraits<Ref<X>> {
         } else {
             X* found = FindOn(*owner, *spec);
             if (!found) {
-                std::string which =
-                    spec->component.empty() ? "component" : "component '" + spec->component + "'";
-                problem = "no " + which + " #" + std::to_string(spec->index) +
-                          " of the field's type on '" + spec->path + "'";
+                std::string which = spec->component.empty() ? "component" : "component '" + spec->component + "'";
+                problem =
+                    "no " + which + " #" + std::to_string(spec->index) + " of the field's type on '" + spec->path + "'";
                 return std::nullopt;
             }
             return Ref<X>(found);
         }
     }
 
-    static nlohmann::json ToJson(const Ref<X>& value, const FieldContext& context,
-                                 std::string& problem) {
+    static nlohmann::json ToJson(const Ref<X>& value, const FieldContext& context, std::string& problem) {
         X* target = value.get();
         if constexpr (kToObject)
             return field_json::WriteReference(target, nullptr, context, problem);
         else
-            return field_json::WriteReference(target ? &target->sceneObject() : nullptr, target,
-                                              context, problem);
+            return field_json::WriteReference(target ? &target->sceneObject() : nullptr, target, context, problem);
     }
 
     // A destroyed target copies as no reference; one inside the cloned subtree becomes its copy.

@@ -23,7 +23,9 @@ Object::~Object() {
     life_->freed = true;
 }
 
-void Object::MarkDestroyed() { life_->destroyed = true; }
+void Object::MarkDestroyed() {
+    life_->destroyed = true;
+}
 
 void Object::Teardown() {}
 

@@ -61,13 +61,12 @@ public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     template <class U>
-        requires std::is_convertible_v<U*, T*> && std::is_base_of_v<Object, U>
-    Ref(U* object) : object_(object), life_(object ? object->lifeState() : nullptr) {}
+    requires std::is_convertible_v<U*, T*> && std::is_base_of_v<Object, U> Ref(U* object)
+        : object_(object), life_(object ? object->lifeState() : nullptr) {}
     // For an interface that an engine object implements: the object's life decides.
     Ref(T* object, std::shared_ptr<LifeState> life) : object_(object), life_(object ? std::move(life) : nullptr) {}
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& other) : object_(other.raw()), life_(other.life()) {}
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : object_(other.raw()), life_(other.life()) {}
 
     bool alive() const { return life_ && !life_->destroyed; }
     explicit operator bool() const { return alive(); }

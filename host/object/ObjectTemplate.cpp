@@ -19,8 +19,8 @@ public:
     explicit Parser(const std::string& templateName) : templateName_(templateName) {}
 
     TemplateNode Node(const json::Reader& j, std::string defaultName) const {
-        WarnUnknownKeys(j, {"name", "active", "tag", "layer", "rect", "position", "rotation",
-                            "euler", "scale", "components", "children"});
+        WarnUnknownKeys(j, {"name", "active", "tag", "layer", "rect", "position", "rotation", "euler", "scale",
+                            "components", "children"});
         TemplateNode node;
         node.name = std::move(defaultName);
         Optional(j, "name", node.name);
@@ -34,8 +34,7 @@ public:
         if (auto components = j.Member("components"))
             for (const json::Reader& c : components->Items()) node.components.push_back(Component(c));
         if (auto children = j.Member("children"))
-            for (const json::Reader& c : children->Items())
-                node.children.push_back(Node(c, "New Game Object"));
+            for (const json::Reader& c : children->Items()) node.children.push_back(Node(c, "New Game Object"));
         return node;
     }
 
@@ -45,8 +44,8 @@ private:
             bool isKnown = false;
             for (std::string_view k : known) isKnown = isKnown || item.key() == k;
             if (!isKnown)
-                Log::Warning("[Template] " + templateName_ + ": unknown key '" + item.key() +
-                             "' at " + json::ShownPath(j.path()));
+                Log::Warning("[Template] " + templateName_ + ": unknown key '" + item.key() + "' at " +
+                             json::ShownPath(j.path()));
         }
     }
 
@@ -106,17 +105,16 @@ nlohmann::json Vec2Json(Vec2 v) {
 
 nlohmann::json RectJson(const TemplateRect& rect) {
     nlohmann::json out = {{"anchorMin", Vec2Json(rect.anchorMin)},
-                {"anchorMax", Vec2Json(rect.anchorMax)},
-                {"pivot", Vec2Json(rect.pivot)},
-                {"sizeDelta", Vec2Json(rect.sizeDelta)}};
+                          {"anchorMax", Vec2Json(rect.anchorMax)},
+                          {"pivot", Vec2Json(rect.pivot)},
+                          {"sizeDelta", Vec2Json(rect.sizeDelta)}};
     if (rect.anchoredPosition) out["anchoredPosition"] = Vec2Json(*rect.anchoredPosition);
     return out;
 }
 
 }  // namespace
 
-ObjectTemplate::ObjectTemplate(std::string name, TemplateNode root)
-    : Object(std::move(name)), root_(std::move(root)) {}
+ObjectTemplate::ObjectTemplate(std::string name, TemplateNode root) : Object(std::move(name)), root_(std::move(root)) {}
 
 std::shared_ptr<ObjectTemplate> ObjectTemplate::Parse(std::string_view text, std::string name) {
     const nlohmann::json parsed = json::Parse(text, DocumentName(name));
@@ -135,8 +133,7 @@ nlohmann::json ObjectTemplate::NodeToJson(const TemplateNode& node) {
         {"tag", node.tag},
         {"layer", node.layer},
         {"position", field_json::FloatArray({node.position.x, node.position.y, node.position.z})},
-        {"rotation", field_json::FloatArray(
-                         {node.rotation.x, node.rotation.y, node.rotation.z, node.rotation.w})},
+        {"rotation", field_json::FloatArray({node.rotation.x, node.rotation.y, node.rotation.z, node.rotation.w})},
         {"scale", field_json::FloatArray({node.scale.x, node.scale.y, node.scale.z})}};
     if (node.rect) out["rect"] = RectJson(*node.rect);
     auto components = nlohmann::json::array();

@@ -35,15 +35,13 @@ void ApplyPlacement(const TemplateNode& node, Transform& transform) {
 }
 
 SceneObject* CreateObject(const TemplateNode& node, Transform* parent) {
-    return node.rect ? SceneObject::CreateUI(node.name, parent)
-                     : SceneObject::Create(node.name, parent);
+    return node.rect ? SceneObject::CreateUI(node.name, parent) : SceneObject::Create(node.name, parent);
 }
 
 // Builds one instance, inactive and with its fields set; the caller activates it.
 class TemplateInstantiator {
 public:
-    explicit TemplateInstantiator(const ObjectTemplate& objectTemplate)
-        : template_(objectTemplate) {}
+    explicit TemplateInstantiator(const ObjectTemplate& objectTemplate) : template_(objectTemplate) {}
 
     SceneObject* Build(Transform* parent) {
         CheckTypes(template_.root(), "");
@@ -71,12 +69,10 @@ private:
         for (std::size_t i = 0; i < node.components.size(); ++i) {
             const std::string& type = node.components[i].type;
             if (!TypeRegistry::Find(type))
-                throw InvalidDataError("template '" + template_.name() +
-                                       "': " + Item(path, "components", i) +
+                throw InvalidDataError("template '" + template_.name() + "': " + Item(path, "components", i) +
                                        ".type: unknown component type '" + type + "'");
         }
-        for (std::size_t i = 0; i < node.children.size(); ++i)
-            CheckTypes(node.children[i], Item(path, "children", i));
+        for (std::size_t i = 0; i < node.children.size(); ++i) CheckTypes(node.children[i], Item(path, "children", i));
     }
 
     void Fill(SceneObject& object, const TemplateNode& node, const std::string& path) {
@@ -86,9 +82,7 @@ private:
         for (std::size_t i = 0; i < node.components.size(); ++i) {
             const TemplateComponent& spec = node.components[i];
             const TypeDescriptor* type = TypeRegistry::Find(spec.type);
-            if (!type)
-                throw InvalidDataError("component type '" + spec.type +
-                                       "' was unregistered while building");
+            if (!type) throw InvalidDataError("component type '" + spec.type + "' was unregistered while building");
             Component* component = object.Attach(type->Create());
             component->setEnabled(spec.enabled);
             pending_.push_back({&spec, component, type, Item(path, "components", i)});
@@ -104,8 +98,7 @@ private:
     void ApplyFields(const SceneObject& root) const {
         FieldContext context = FieldContext::ForTree(root);
         for (const Pending& p : pending_)
-            for (const auto& [key, value] : p.spec->fields.items())
-                ApplyField(p, key, value, context);
+            for (const auto& [key, value] : p.spec->fields.items()) ApplyField(p, key, value, context);
     }
 
     void ApplyField(const Pending& p, const std::string& key, const nlohmann::json& value,
@@ -118,8 +111,8 @@ private:
         }
         std::string problem;
         if (!field->Read(*p.component, value, context, problem))
-            Log::Warning("[Template] bad value for " + p.type->name() + "." + key + where + ": " +
-                         problem + "; the default stays");
+            Log::Warning("[Template] bad value for " + p.type->name() + "." + key + where + ": " + problem +
+                         "; the default stays");
     }
 
     const ObjectTemplate& template_;
@@ -128,18 +121,15 @@ private:
 
 }  // namespace
 
-SceneObject* Instantiate(const ObjectTemplate& objectTemplate, Transform* parent,
-                         bool worldPositionStays) {
+SceneObject* Instantiate(const ObjectTemplate& objectTemplate, Transform* parent, bool worldPositionStays) {
     // Built at the scene root, the template's placement is world placement; the move keeps it.
-    SceneObject* root =
-        TemplateInstantiator(objectTemplate).Build(worldPositionStays ? nullptr : parent);
+    SceneObject* root = TemplateInstantiator(objectTemplate).Build(worldPositionStays ? nullptr : parent);
     if (worldPositionStays && parent) root->transform().SetParent(parent, true);
     root->SetActive(objectTemplate.root().active);
     return root;
 }
 
-SceneObject* Instantiate(const ObjectTemplate& objectTemplate, Vec3 position, Quaternion rotation,
-                         Transform* parent) {
+SceneObject* Instantiate(const ObjectTemplate& objectTemplate, Vec3 position, Quaternion rotation, Transform* parent) {
     SceneObject* root = TemplateInstantiator(objectTemplate).Build(parent);
     root->transform().setPosition(position);
     root->transform().setRotation(rotation);

@@ -24,8 +24,8 @@ public:
         node.rotation = transform.localRotation();
         node.scale = transform.localScale();
         if (const RectTransform* rect = object.rectTransform())
-            node.rect = TemplateRect{rect->anchorMin(), rect->anchorMax(), rect->pivot(),
-                                     rect->sizeDelta(), rect->anchoredPosition()};
+            node.rect = TemplateRect{rect->anchorMin(), rect->anchorMax(), rect->pivot(), rect->sizeDelta(),
+                                     rect->anchoredPosition()};
         for (const auto& component : object.components())
             if (!component->isDestroyed()) AddComponent(node, *component, object);
         for (const auto& child : object.childObjects())
@@ -34,12 +34,11 @@ public:
     }
 
 private:
-    void AddComponent(TemplateNode& node, const Component& component,
-                      const SceneObject& owner) const {
+    void AddComponent(TemplateNode& node, const Component& component, const SceneObject& owner) const {
         const TypeDescriptor* type = TypeRegistry::FindFor(component);
         if (!type) {
-            Log::Warning("[Template] cannot save unregistered component " +
-                         TypeRegistry::DescribeType(component) + " on '" + owner.name() + "'");
+            Log::Warning("[Template] cannot save unregistered component " + TypeRegistry::DescribeType(component) +
+                         " on '" + owner.name() + "'");
             return;
         }
         TemplateComponent saved{type->name(), component.enabled(), nlohmann::json::object()};
@@ -47,8 +46,8 @@ private:
             std::string problem;
             saved.fields[field.name()] = field.Write(component, context_, problem);
             if (!problem.empty())
-                Log::Warning("[Template] " + type->name() + "." + field.name() + " on '" +
-                             owner.name() + "': " + problem);
+                Log::Warning("[Template] " + type->name() + "." + field.name() + " on '" + owner.name() +
+                             "': " + problem);
         }
         node.components.push_back(std::move(saved));
     }

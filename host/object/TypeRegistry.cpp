@@ -26,15 +26,14 @@ Tables& tables() {
 
 std::string Demangle(const char* mangled) {
     int status = 0;
-    std::unique_ptr<char, decltype(&std::free)> readable(
-        abi::__cxa_demangle(mangled, nullptr, nullptr, &status), &std::free);
+    std::unique_ptr<char, decltype(&std::free)> readable(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
+                                                         &std::free);
     return status == 0 && readable ? std::string(readable.get()) : std::string(mangled);
 }
 
 }  // namespace
 
-TypeDescriptor& TypeRegistry::Add(std::string name, std::type_index type,
-                                  TypeDescriptor::Factory factory) {
+TypeDescriptor& TypeRegistry::Add(std::string name, std::type_index type, TypeDescriptor::Factory factory) {
     if (name.empty()) throw ArgumentError("a component type needs a non-empty name");
     auto& t = tables();
     if (auto it = t.byName.find(name); it != t.byName.end()) {
@@ -43,8 +42,7 @@ TypeDescriptor& TypeRegistry::Add(std::string name, std::type_index type,
                             Demangle(it->second->type().name()));
     }
     if (auto it = t.byType.find(type); it != t.byType.end())
-        throw ArgumentError(Demangle(type.name()) + " is already registered as '" +
-                            it->second->name() + "'");
+        throw ArgumentError(Demangle(type.name()) + " is already registered as '" + it->second->name() + "'");
     auto descriptor = std::make_unique<TypeDescriptor>(name, type, std::move(factory));
     TypeDescriptor& added = *descriptor;
     t.byType.emplace(type, descriptor.get());

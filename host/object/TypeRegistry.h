@@ -25,16 +25,15 @@ public:
     explicit TypeBuilder(TypeDescriptor& type) : type_(&type) {}
 
     template <class V, class C>
-    requires(std::is_base_of_v<C, T>&& std::is_member_object_pointer_v<V C::*>)
-        TypeBuilder& Field(std::string name, V C::*member) {
+    requires(std::is_base_of_v<C, T>&& std::is_member_object_pointer_v<V C::*>) TypeBuilder& Field(std::string name,
+                                                                                                   V C::*member) {
         type_->AddField(FieldDescriptor::ForMember<T>(std::move(name), member));
         return *this;
     }
     // A field behind accessors: `get(const T&)` returns the value, `set(T&, value)` stores it.
     template <class Get, class Set>
     TypeBuilder& Field(std::string name, Get get, Set set) {
-        type_->AddField(
-            FieldDescriptor::ForAccessors<T>(std::move(name), std::move(get), std::move(set)));
+        type_->AddField(FieldDescriptor::ForAccessors<T>(std::move(name), std::move(get), std::move(set)));
         return *this;
     }
 
@@ -57,11 +56,9 @@ public:
     template <class T>
     static TypeBuilder<T> Register(std::string name) {
         static_assert(std::is_base_of_v<Component, T>, "only components are registered");
-        static_assert(std::is_default_constructible_v<T>,
-                      "templates create components without arguments");
-        TypeDescriptor& type = Add(std::move(name), std::type_index(typeid(T)), [] {
-            return std::unique_ptr<Component>(std::make_unique<T>());
-        });
+        static_assert(std::is_default_constructible_v<T>, "templates create components without arguments");
+        TypeDescriptor& type = Add(std::move(name), std::type_index(typeid(T)),
+                                   [] { return std::unique_ptr<Component>(std::make_unique<T>()); });
         return TypeBuilder<T>(type);
     }
     // Returns false when no type has that name.
@@ -81,8 +78,7 @@ public:
     static std::string DescribeType(const Component& component);
 
 private:
-    static TypeDescriptor& Add(std::string name, std::type_index type,
-                               TypeDescriptor::Factory factory);
+    static TypeDescriptor& Add(std::string name, std::type_index type, TypeDescriptor::Factory factory);
 };
 
 }  // namespace resident::host

@@ -68,8 +68,8 @@ std::string AtomicFile::TempPrefix(const std::filesystem::path& target) {
     return target.filename().string() + ".tmp-";
 }
 
-bool AtomicFile::Write(const std::filesystem::path& target, std::string_view bytes,
-                       std::string& error, const StageHook& hook) {
+bool AtomicFile::Write(const std::filesystem::path& target, std::string_view bytes, std::string& error,
+                       const StageHook& hook) {
     auto folder = FolderOf(target);
     std::string tempPath = (folder / (TempPrefix(target) + "XXXXXX")).string();
     if (!WriteTemp(tempPath, bytes, error)) return false;

@@ -23,8 +23,8 @@ public:
 
     // Returns false and fills `error` when the file could not be replaced; the
     // previous content is then still in place and no temporary file is left.
-    static bool Write(const std::filesystem::path& target, std::string_view bytes,
-                      std::string& error, const StageHook& hook = {});
+    static bool Write(const std::filesystem::path& target, std::string_view bytes, std::string& error,
+                      const StageHook& hook = {});
 
     // The whole content of a file; empty with `error` filled when it cannot be
     // read, empty with `error` empty when it does not exist.

@@ -88,20 +88,17 @@ std::filesystem::path UnusedAsideName(const std::filesystem::path& file) {
     std::string base = file.string() + ".corrupt-" + UtcTimestamp();
     std::filesystem::path candidate = base;
     std::error_code ec;
-    for (int n = 1; std::filesystem::exists(candidate, ec); ++n)
-        candidate = base + "-" + std::to_string(n);
+    for (int n = 1; std::filesystem::exists(candidate, ec); ++n) candidate = base + "-" + std::to_string(n);
     return candidate;
 }
 
 }  // namespace
 
-PreferenceStore::PreferenceStore(const std::filesystem::path& dataDir)
-    : file_(dataDir / kFileName) {
+PreferenceStore::PreferenceStore(const std::filesystem::path& dataDir) : file_(dataDir / kFileName) {
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
     if (ec) {
-        Log::Error("[Preferences] Could not create the data folder " + dataDir.string() + ": " +
-                   ec.message() +
+        Log::Error("[Preferences] Could not create the data folder " + dataDir.string() + ": " + ec.message() +
                    ". Preferences will not be saved; check the folder's permissions.");
     }
     Load();
@@ -203,8 +200,8 @@ void PreferenceStore::MoveCorruptFileAside(const std::string& reason) {
     auto aside = UnusedAsideName(file_);
     std::error_code ec;
     std::filesystem::rename(file_, aside, ec);
-    std::string head = "[Preferences] The preferences file " + file_.string() + " is corrupt (" +
-                       reason + "). Starting with empty preferences; ";
+    std::string head = "[Preferences] The preferences file " + file_.string() + " is corrupt (" + reason +
+                       "). Starting with empty preferences; ";
     if (ec) {
         Log::Error(head + "it could not be moved aside (" + ec.message() +
                    ") and will be replaced at the next save, so copy it elsewhere now to keep it.");

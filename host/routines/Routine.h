@@ -52,9 +52,9 @@ private:
 // next frame; a nested Routine runs to its end as a sub-routine, its first
 // step at once; a RoutineHandle waits for another started routine to end; an
 // operation waits until it is done.
-class WaitInstruction : public std::variant<std::monostate, WaitForSeconds, WaitForSecondsRealtime,
-                                            WaitUntil, WaitWhile, WaitForEndOfFrame, Routine,
-                                            RoutineHandle, std::shared_ptr<AsyncOperation>> {
+class WaitInstruction
+    : public std::variant<std::monostate, WaitForSeconds, WaitForSecondsRealtime, WaitUntil, WaitWhile,
+                          WaitForEndOfFrame, Routine, RoutineHandle, std::shared_ptr<AsyncOperation>> {
 public:
     using variant::variant;
     using variant::operator=;
@@ -90,8 +90,7 @@ struct RoutineFrame {
 
 struct Routine::promise_type {
     Routine get_return_object() {
-        auto frame = std::make_shared<detail::RoutineFrame>(
-            std::coroutine_handle<promise_type>::from_promise(*this));
+        auto frame = std::make_shared<detail::RoutineFrame>(std::coroutine_handle<promise_type>::from_promise(*this));
         owner = frame.get();
         return Routine(std::move(frame));
     }

@@ -13,8 +13,7 @@ struct RunningRoutine;
 class RoutineHandle {
 public:
     RoutineHandle() = default;
-    explicit RoutineHandle(std::shared_ptr<detail::RunningRoutine> routine)
-        : routine_(std::move(routine)) {}
+    explicit RoutineHandle(std::shared_ptr<detail::RunningRoutine> routine) : routine_(std::move(routine)) {}
 
     bool running() const;
     bool operator==(const RoutineHandle& other) const { return routine_ == other.routine_; }

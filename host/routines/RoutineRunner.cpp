@@ -46,8 +46,8 @@ RoutineRunner& RoutineRunner::Current() {
 RoutineHandle RoutineRunner::Start(Component& owner, Routine routine) {
     if (owner.isDestroyed()) return {};
     if (!owner.sceneObject().activeInHierarchy()) {
-        Log::Warning("Routine couldn't be started because the the scene object '" +
-                     owner.sceneObject().name() + "' is inactive!");
+        Log::Warning("Routine couldn't be started because the the scene object '" + owner.sceneObject().name() +
+                     "' is inactive!");
         return {};
     }
     auto running = std::make_shared<RunningRoutine>();
@@ -154,15 +154,12 @@ void RoutineRunner::Arm(RunningRoutine& routine, const WaitInstruction& instruct
         }
         void operator()(const Routine&) const {}  // entered by Advance, never armed
         void operator()(const RoutineHandle&) const { r.wait = RoutineWait::Handle; }
-        void operator()(const std::shared_ptr<AsyncOperation>&) const {
-            r.wait = RoutineWait::Operation;
-        }
+        void operator()(const std::shared_ptr<AsyncOperation>&) const { r.wait = RoutineWait::Operation; }
     };
     std::visit(Visitor{*this, routine}, instruction.base());
 }
 
-bool RoutineRunner::IsDue(const RunningRoutine& routine, std::int32_t frame,
-                          bool endOfFrame) const {
+bool RoutineRunner::IsDue(const RunningRoutine& routine, std::int32_t frame, bool endOfFrame) const {
     if ((routine.wait == RoutineWait::EndOfFrame) != endOfFrame) return false;
     if (frame < routine.earliestFrame) return false;
     const WaitInstruction& instruction = routine.stack.back().Current();

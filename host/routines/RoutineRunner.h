@@ -16,16 +16,7 @@ class Component;
 
 namespace detail {
 
-enum class RoutineWait : std::uint8_t {
-    NextFrame,
-    Seconds,
-    Realtime,
-    Until,
-    While,
-    EndOfFrame,
-    Handle,
-    Operation
-};
+enum class RoutineWait : std::uint8_t { NextFrame, Seconds, Realtime, Until, While, EndOfFrame, Handle, Operation };
 
 // A routine started on a component: the stack of nested routines it is in
 // (outermost first) and what its innermost step waits for.

@@ -26,9 +26,15 @@ public:
     static constexpr std::uint8_t PhasesOf() {
         // Naming an inherited protected hook through T is allowed here and has
         // the base's member type; an override (of any access) has not.
-        constexpr bool inheritsFixed = requires { requires std::same_as<decltype(&T::FixedUpdate), void (Component::*)()>; };
-        constexpr bool inheritsUpdate = requires { requires std::same_as<decltype(&T::Update), void (Component::*)()>; };
-        constexpr bool inheritsLate = requires { requires std::same_as<decltype(&T::LateUpdate), void (Component::*)()>; };
+        constexpr bool inheritsFixed = requires {
+            requires std::same_as<decltype(&T::FixedUpdate), void (Component::*)()>;
+        };
+        constexpr bool inheritsUpdate = requires {
+            requires std::same_as<decltype(&T::Update), void (Component::*)()>;
+        };
+        constexpr bool inheritsLate = requires {
+            requires std::same_as<decltype(&T::LateUpdate), void (Component::*)()>;
+        };
         return static_cast<std::uint8_t>((inheritsFixed ? 0 : kFixedUpdate) | (inheritsUpdate ? 0 : kUpdate) |
                                          (inheritsLate ? 0 : kLateUpdate));
     }
@@ -84,8 +90,8 @@ private:
     bool live_ = false;         // between OnEnable and OnDisable
     bool startQueued_ = false;  // waiting in the engine's start list
     bool tornDown_ = false;
-    bool dead_ = false;  // mirrors the destroyed flag where the frame loop reads it hot
-    int updateSlot_ = -1;       // index in the engine's live list
+    bool dead_ = false;    // mirrors the destroyed flag where the frame loop reads it hot
+    int updateSlot_ = -1;  // index in the engine's live list
     std::uint8_t phases_ = kAllPhases;
     std::unique_ptr<CancellationSource> destroyed_;
 };

@@ -44,7 +44,9 @@ Engine& Engine::Current() {
     return *gCurrent;
 }
 
-Engine* Engine::TryCurrent() { return gCurrent; }
+Engine* Engine::TryCurrent() {
+    return gCurrent;
+}
 
 std::size_t Engine::NextServiceSlot() {
     static std::atomic<std::size_t> next{0};

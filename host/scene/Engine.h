@@ -2,8 +2,8 @@
 
 #include <cstdint>
 #include <functional>
-#include <thread>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "host/input/Input.h"

@@ -11,7 +11,9 @@ SceneManager::SceneManager()
 
 SceneManager::~SceneManager() = default;
 
-SceneManager& SceneManager::Current() { return Engine::Current().scenes(); }
+SceneManager& SceneManager::Current() {
+    return Engine::Current().scenes();
+}
 
 int SceneManager::RegisterBuiltIn(std::string name, SceneBuilder builder) {
     for (std::size_t i = 0; i < builtIns_.size(); ++i)
@@ -68,7 +70,9 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(int buildIndex) {
     return op;
 }
 
-std::vector<Scene*> SceneManager::loadedScenes() { return {active_.get(), persistent_.get()}; }
+std::vector<Scene*> SceneManager::loadedScenes() {
+    return {active_.get(), persistent_.get()};
+}
 
 void SceneManager::ProcessPendingLoads() {
     if (pending_.empty()) return;

@@ -24,7 +24,9 @@ WalkStorage& Storage() {
     return storage;
 }
 
-std::vector<const SceneObject*>& Walked() { return Storage().walked; }
+std::vector<const SceneObject*>& Walked() {
+    return Storage().walked;
+}
 
 // Hooks may add, destroy or move components and children while a list is
 // walked, so a walk goes over what was there and skips what has left: it
@@ -54,9 +56,13 @@ private:
 
 }  // namespace
 
-SceneObject::WalkScope::WalkScope(const SceneObject& object) { Walked().push_back(&object); }
+SceneObject::WalkScope::WalkScope(const SceneObject& object) {
+    Walked().push_back(&object);
+}
 
-SceneObject::WalkScope::~WalkScope() { Walked().pop_back(); }
+SceneObject::WalkScope::~WalkScope() {
+    Walked().pop_back();
+}
 
 bool SceneObject::IsWalked() const {
     auto& walked = Walked();
@@ -83,7 +89,9 @@ SceneObject::~SceneObject() {
     components_.clear();
 }
 
-SceneObject* SceneObject::Create(std::string name) { return Create(std::move(name), nullptr); }
+SceneObject* SceneObject::Create(std::string name) {
+    return Create(std::move(name), nullptr);
+}
 
 SceneObject* SceneObject::Create(std::string name, Transform* parent) {
     return Place(std::unique_ptr<SceneObject>(new SceneObject(std::move(name), false)), parent);

@@ -53,7 +53,7 @@ public:
     operator Value&() const { return value(); }
 
     template <class U>
-        requires std::is_assignable_v<Value&, U&&>
+    requires std::is_assignable_v<Value&, U&&>
     const ServiceSlot& operator=(U&& other) const {
         value() = std::forward<U>(other);
         return *this;
@@ -72,24 +72,13 @@ public:
             return value();
     }
     template <class U>
-        requires std::equality_comparable_with<const Value&, const U&>
-    bool operator==(const U& other) const {
-        return value() == other;
-    }
+    requires std::equality_comparable_with<const Value&, const U&>
+    bool operator==(const U& other) const { return value() == other; }
     // Only for pointers: the target, or null.
-    auto get() const
-        requires kPointerLike
-    {
-        return detail::SlotTarget(value());
-    }
-    bool alive() const
-        requires detail::IsRef<Value>::value
-    {
-        return value().alive();
-    }
-    explicit operator bool() const
-        requires kPointerLike || (std::is_constructible_v<bool, Value> && !std::is_arithmetic_v<Value>)
-    {
+    auto get() const requires kPointerLike { return detail::SlotTarget(value()); }
+    bool alive() const requires detail::IsRef<Value>::value { return value().alive(); }
+    explicit operator bool() const requires kPointerLike ||
+        (std::is_constructible_v<bool, Value> && !std::is_arithmetic_v<Value>) {
         return static_cast<bool>(value());
     }
     template <class Key>

@@ -19,7 +19,9 @@ Transform* Transform::root() {
     return t;
 }
 
-int Transform::childCount() const { return static_cast<int>(owner_->children_.size()); }
+int Transform::childCount() const {
+    return static_cast<int>(owner_->children_.size());
+}
 
 Transform* Transform::GetChild(int index) const {
     if (index < 0 || index >= childCount()) return nullptr;
@@ -72,7 +74,6 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     owner_->RefreshHierarchy(newParent ? newParent->owner_->activeInHierarchy() : true);
 }
 
-
 int Transform::GetSiblingIndex() const {
     auto* p = owner_->parent_;
     if (p) {
@@ -98,7 +99,9 @@ void Transform::SetSiblingIndex(int index) {
     list->insert(list->begin() + target, std::move(item));
 }
 
-void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+void Transform::SetAsLastSibling() {
+    SetSiblingIndex(1 << 30);
+}
 
 Transform* Transform::Find(std::string_view path) const {
     const Transform* current = this;

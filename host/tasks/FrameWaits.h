@@ -61,8 +61,7 @@ private:
 
 class DelayFrameAwaiter final : public FrameWait {
 public:
-    DelayFrameAwaiter(int frames, CancellationToken token)
-        : FrameWait(std::move(token)), frames_(frames) {}
+    DelayFrameAwaiter(int frames, CancellationToken token) : FrameWait(std::move(token)), frames_(frames) {}
     bool await_ready() const { return tokenCancelled() || frames_ <= 0; }
     void await_suspend(std::coroutine_handle<> handle);
     void await_resume() const { ThrowIfFailed(); }
@@ -117,8 +116,7 @@ inline detail::EndOfFrameAwaiter EndOfFrame(CancellationToken token = {}) {
 
 // Resumes in the first Update phase at which `seconds` have passed on the
 // given time base since the await; a non-positive delay acts like Yield().
-inline detail::DelayAwaiter Delay(double seconds, TimeBase base = TimeBase::Game,
-                                  CancellationToken token = {}) {
+inline detail::DelayAwaiter Delay(double seconds, TimeBase base = TimeBase::Game, CancellationToken token = {}) {
     return detail::DelayAwaiter(seconds, base, std::move(token));
 }
 inline detail::DelayAwaiter Delay(double seconds, CancellationToken token) {
@@ -139,8 +137,7 @@ inline detail::OperationAwaiter WaitForOperation(std::shared_ptr<AsyncOperation>
 }
 // `co_await operation` for a named operation. Temporaries must go through
 // WaitForOperation: GCC 12 miscompiles awaiting a temporary through operator co_await.
-inline detail::OperationAwaiter operator co_await(
-    const std::shared_ptr<AsyncOperation>& operation) {
+inline detail::OperationAwaiter operator co_await(const std::shared_ptr<AsyncOperation>& operation) {
     return detail::OperationAwaiter(operation, {});
 }
 detail::OperationAwaiter operator co_await(std::shared_ptr<AsyncOperation>&& operation) = delete;

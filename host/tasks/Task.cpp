@@ -32,8 +32,7 @@ std::string Describe(const std::exception_ptr& error) {
 TaskStateBase::~TaskStateBase() {
     if (status_ == TaskStatus::Faulted && !observed_ && !forgotten_) {
         try {
-            Log::Exception("Unobserved task exception: " + Describe(error_),
-                           Log::CurrentStackTrace());
+            Log::Exception("Unobserved task exception: " + Describe(error_), Log::CurrentStackTrace());
         } catch (...) {
             // A destructor must not throw; losing the log line is the lesser harm.
         }
@@ -58,8 +57,7 @@ void TaskStateBase::Abandon() noexcept {
 }
 
 void TaskStateBase::Park(std::coroutine_handle<> awaiter) {
-    if (continuation_)
-        throw InvalidOperationError("A task can be awaited by one coroutine at a time.");
+    if (continuation_) throw InvalidOperationError("A task can be awaited by one coroutine at a time.");
     continuation_ = awaiter;
 }
 

@@ -191,8 +191,7 @@ public:
     T await_resume() const { return state_->Take(); }
 
     template <class U>
-    static Task FromResult(U&& value) requires(!std::is_void_v<T> &&
-                                               std::is_convertible_v<U&&, T>) {
+    static Task FromResult(U&& value) requires(!std::is_void_v<T> && std::is_convertible_v<U&&, T>) {
         auto state = std::make_shared<detail::TaskState<T>>();
         state->SetValue(std::forward<U>(value));
         state->Finish();

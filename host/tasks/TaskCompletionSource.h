@@ -22,8 +22,7 @@ public:
     Task<T> task() const { return Task<T>(guard_->state); }
 
     template <class U = T>
-    bool TrySetResult(U&& value) const
-        requires(!std::is_void_v<T> && std::is_convertible_v<U&&, T>) {
+    bool TrySetResult(U&& value) const requires(!std::is_void_v<T> && std::is_convertible_v<U&&, T>) {
         auto& state = *guard_->state;
         if (state.isCompleted()) return false;
         state.SetValue(std::forward<U>(value));
@@ -41,9 +40,7 @@ public:
         Complete();
         return true;
     }
-    bool TrySetCanceled() const {
-        return TrySetException(std::make_exception_ptr(OperationCanceledError()));
-    }
+    bool TrySetCanceled() const { return TrySetException(std::make_exception_ptr(OperationCanceledError())); }
 
 private:
     struct Guard {

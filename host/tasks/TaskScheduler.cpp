@@ -9,11 +9,9 @@ void detail::FrameWait::ThrowIfFailed() const {
     if (error_) std::rethrow_exception(error_);
 }
 
-TaskScheduler::TaskScheduler(Engine& engine)
-    : engine_(engine), mainThread_(engine.mainThread()) {
+TaskScheduler::TaskScheduler(Engine& engine) : engine_(engine), mainThread_(engine.mainThread()) {
     updateHook_ = engine_.AddFrameHook(FramePhase::Update, [this] { RunUpdatePhase(); });
-    endOfFrameHook_ =
-        engine_.AddFrameHook(FramePhase::EndOfFrame, [this] { RunEndOfFramePhase(); });
+    endOfFrameHook_ = engine_.AddFrameHook(FramePhase::EndOfFrame, [this] { RunEndOfFramePhase(); });
     sharedInstance_.store(this);
 }
 
@@ -36,9 +34,13 @@ TaskScheduler& TaskScheduler::Current() {
     return Engine::Current().Service<TaskScheduler>();
 }
 
-std::int32_t TaskScheduler::nextUpdateFrame() const { return updateRun_.NextRunFrame(engine_); }
+std::int32_t TaskScheduler::nextUpdateFrame() const {
+    return updateRun_.NextRunFrame(engine_);
+}
 
-std::int32_t TaskScheduler::nextEndOfFrame() const { return endOfFrameRun_.NextRunFrame(engine_); }
+std::int32_t TaskScheduler::nextEndOfFrame() const {
+    return endOfFrameRun_.NextRunFrame(engine_);
+}
 
 void TaskScheduler::ParkUntilUpdate(detail::FrameWait& wait, std::coroutine_handle<> handle,
                                     std::int32_t earliestFrame) {
@@ -84,8 +86,8 @@ void TaskScheduler::DrainMainThreadQueue() {
     draining_.clear();
 }
 
-void TaskScheduler::ResumeDue(std::vector<detail::FrameWait*>& parked,
-                              std::vector<detail::FrameWait*>& scratch, bool checkCondition) {
+void TaskScheduler::ResumeDue(std::vector<detail::FrameWait*>& parked, std::vector<detail::FrameWait*>& scratch,
+                              bool checkCondition) {
     if (parked.empty()) return;
     // Resumed coroutines park new waits in `parked` while we walk the old ones;
     // both lists keep their capacity, so steady state allocates nothing.

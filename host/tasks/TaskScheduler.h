@@ -72,8 +72,7 @@ public:
     std::int32_t nextUpdateFrame() const;
     std::int32_t nextEndOfFrame() const;
 
-    void ParkUntilUpdate(detail::FrameWait& wait, std::coroutine_handle<> handle,
-                         std::int32_t earliestFrame);
+    void ParkUntilUpdate(detail::FrameWait& wait, std::coroutine_handle<> handle, std::int32_t earliestFrame);
     void ParkUntilEndOfFrame(detail::FrameWait& wait, std::coroutine_handle<> handle);
     // Thread-safe: the coroutine resumes on the main thread in the next Update phase.
     void PostToMainThread(std::coroutine_handle<> handle);
@@ -89,8 +88,8 @@ private:
     void RunEndOfFramePhase();
     void DrainMainThreadQueue();
     // Resumes the due waits of `parked`; the rest, and waits parked meanwhile, stay in it.
-    void ResumeDue(std::vector<detail::FrameWait*>& parked,
-                   std::vector<detail::FrameWait*>& scratch, bool checkCondition);
+    void ResumeDue(std::vector<detail::FrameWait*>& parked, std::vector<detail::FrameWait*>& scratch,
+                   bool checkCondition);
     static void DestroyAll(std::vector<detail::FrameWait*>& parked);
 
     Engine& engine_;

@@ -31,8 +31,7 @@ private:
 };
 
 template <class T>
-Task<void> SignalWhenDone(Task<T> task, TaskCompletionSource<std::size_t> source,
-                          std::size_t index) {
+Task<void> SignalWhenDone(Task<T> task, TaskCompletionSource<std::size_t> source, std::size_t index) {
     try {
         co_await task;
     } catch (...) {

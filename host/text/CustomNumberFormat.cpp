@@ -14,8 +14,7 @@ struct Token {
 };
 
 bool IsPatternCharacter(char c) {
-    return c == '#' || c == '0' || c == '.' || c == ',' || c == '%' || c == '\'' || c == '"' ||
-           c == '\\' || c == ';';
+    return c == '#' || c == '0' || c == '.' || c == ',' || c == '%' || c == '\'' || c == '"' || c == '\\' || c == ';';
 }
 
 template <class Visitor>
@@ -53,8 +52,7 @@ void ScanSection(std::string_view section, Visitor&& visit) {
                 break;
             }
             case '\\':
-                if (i + 1 < section.size())
-                    visit(Token{TokenKind::Literal, section.substr(i + 1, 1)});
+                if (i + 1 < section.size()) visit(Token{TokenKind::Literal, section.substr(i + 1, 1)});
                 i += 2;
                 break;
             default: {
@@ -111,8 +109,7 @@ PatternLayout AnalyzeSection(std::string_view section) {
             case TokenKind::Digit:
             case TokenKind::Zero:
                 if (inFraction) {
-                    if (token.kind == TokenKind::Zero)
-                        lastFractionZero = layout.fractionPlaceholders;
+                    if (token.kind == TokenKind::Zero) lastFractionZero = layout.fractionPlaceholders;
                     ++layout.fractionPlaceholders;
                     break;
                 }
@@ -139,20 +136,19 @@ PatternLayout AnalyzeSection(std::string_view section) {
     });
     // Commas right after the last integer placeholder divide by 1000 each.
     layout.powerOfTen -= 3 * pendingCommas;
-    if (firstIntegerZero >= 0)
-        layout.minIntegerDigits = layout.integerPlaceholders - firstIntegerZero;
+    if (firstIntegerZero >= 0) layout.minIntegerDigits = layout.integerPlaceholders - firstIntegerZero;
     layout.minFractionDigits = lastFractionZero + 1;
     return layout;
 }
 
-std::string RenderSection(std::string_view section, const PatternLayout& layout,
-                          const DecimalNumber& number, bool withSign) {
+std::string RenderSection(std::string_view section, const PatternLayout& layout, const DecimalNumber& number,
+                          bool withSign) {
     const int valueIntegerDigits = number.IsZero() ? 0 : std::max(number.scale, 0);
     const int valueFractionDigits =
         number.IsZero() ? 0 : std::max(0, static_cast<int>(number.digits.size()) - number.scale);
     const int shownInteger = std::max(valueIntegerDigits, layout.minIntegerDigits);
-    const int shownFraction = std::min(layout.fractionPlaceholders,
-                                       std::max(valueFractionDigits, layout.minFractionDigits));
+    const int shownFraction =
+        std::min(layout.fractionPlaceholders, std::max(valueFractionDigits, layout.minFractionDigits));
 
     std::string out;
     if (withSign) out += '-';

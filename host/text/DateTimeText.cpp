@@ -25,9 +25,9 @@ LocalParts ToLocal(SystemTime time) {
 
 std::string FormatDateAndTime(const std::tm& fields, char separator) {
     std::array<char, 48> buffer{};
-    const int length = std::snprintf(buffer.data(), buffer.size(), "%04d-%02d-%02d%c%02d:%02d:%02d",
-                                     fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday,
-                                     separator, fields.tm_hour, fields.tm_min, fields.tm_sec);
+    const int length =
+        std::snprintf(buffer.data(), buffer.size(), "%04d-%02d-%02d%c%02d:%02d:%02d", fields.tm_year + 1900,
+                      fields.tm_mon + 1, fields.tm_mday, separator, fields.tm_hour, fields.tm_min, fields.tm_sec);
     return std::string(buffer.data(), static_cast<std::size_t>(length));
 }
 
@@ -50,9 +50,7 @@ public:
         ++position_;
         return true;
     }
-    bool PeekDigit() const {
-        return position_ < text_.size() && text_[position_] >= '0' && text_[position_] <= '9';
-    }
+    bool PeekDigit() const { return position_ < text_.size() && text_[position_] >= '0' && text_[position_] <= '9'; }
     bool AtEnd() const { return position_ == text_.size(); }
 
 private:
@@ -68,9 +66,9 @@ std::string FormatIso8601Local(SystemTime time) {
     const long offsetMinutes = parts.fields.tm_gmtoff / 60;
     const long absoluteMinutes = offsetMinutes < 0 ? -offsetMinutes : offsetMinutes;
     std::array<char, 24> buffer{};
-    const int length = std::snprintf(
-        buffer.data(), buffer.size(), ".%07lld%c%02ld:%02ld", static_cast<long long>(parts.ticks),
-        offsetMinutes < 0 ? '-' : '+', absoluteMinutes / 60, absoluteMinutes % 60);
+    const int length =
+        std::snprintf(buffer.data(), buffer.size(), ".%07lld%c%02ld:%02ld", static_cast<long long>(parts.ticks),
+                      offsetMinutes < 0 ? '-' : '+', absoluteMinutes / 60, absoluteMinutes % 60);
     out.append(buffer.data(), static_cast<std::size_t>(length));
     return out;
 }
@@ -90,11 +88,9 @@ std::string NowLocalDateTime() {
 std::optional<SystemTime> ParseIso8601(std::string_view text) {
     Reader reader(text);
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-    if (!reader.Digits(4, year) || !reader.Literal('-') || !reader.Digits(2, month) ||
-        !reader.Literal('-') || !reader.Digits(2, day) ||
-        !(reader.Literal('T') || reader.Literal('t')) || !reader.Digits(2, hour) ||
-        !reader.Literal(':') || !reader.Digits(2, minute) || !reader.Literal(':') ||
-        !reader.Digits(2, second)) {
+    if (!reader.Digits(4, year) || !reader.Literal('-') || !reader.Digits(2, month) || !reader.Literal('-') ||
+        !reader.Digits(2, day) || !(reader.Literal('T') || reader.Literal('t')) || !reader.Digits(2, hour) ||
+        !reader.Literal(':') || !reader.Digits(2, minute) || !reader.Literal(':') || !reader.Digits(2, second)) {
         return std::nullopt;
     }
     std::int64_t ticks = 0;
@@ -120,23 +116,21 @@ std::optional<SystemTime> ParseIso8601(std::string_view text) {
             return std::nullopt;
         }
         int offsetHours = 0, offsetMinutePart = 0;
-        if (!reader.Digits(2, offsetHours) || !reader.Literal(':') ||
-            !reader.Digits(2, offsetMinutePart) || offsetHours > 14 || offsetMinutePart > 59) {
+        if (!reader.Digits(2, offsetHours) || !reader.Literal(':') || !reader.Digits(2, offsetMinutePart) ||
+            offsetHours > 14 || offsetMinutePart > 59) {
             return std::nullopt;
         }
         offsetMinutes = sign * (offsetHours * 60 + offsetMinutePart);
     }
     if (!reader.AtEnd()) return std::nullopt;
 
-    const std::chrono::year_month_day date{std::chrono::year(year),
-                                           std::chrono::month(static_cast<unsigned>(month)),
+    const std::chrono::year_month_day date{std::chrono::year(year), std::chrono::month(static_cast<unsigned>(month)),
                                            std::chrono::day(static_cast<unsigned>(day))};
     if (year < 1 || !date.ok() || hour > 23 || minute > 59 || second > 59) return std::nullopt;
 
-    const auto local = std::chrono::sys_days(date) + std::chrono::hours(hour) +
-                       std::chrono::minutes(minute) + std::chrono::seconds(second) + Ticks(ticks);
-    const auto utc =
-        std::chrono::time_point_cast<Ticks>(local - std::chrono::minutes(offsetMinutes));
+    const auto local = std::chrono::sys_days(date) + std::chrono::hours(hour) + std::chrono::minutes(minute) +
+                       std::chrono::seconds(second) + Ticks(ticks);
+    const auto utc = std::chrono::time_point_cast<Ticks>(local - std::chrono::minutes(offsetMinutes));
     // The clock's nanosecond count spans only about 1678 to 2262.
     const auto earliest = std::chrono::ceil<Ticks>(SystemTime::min());
     const auto latest = std::chrono::floor<Ticks>(SystemTime::max());

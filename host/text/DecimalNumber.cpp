@@ -75,22 +75,22 @@ int ExactFractionDigits(double value) {
 DecimalNumber DecimalNumber::Exact(double value) {
     std::array<char, kFixedBufferSize> buffer{};
     const double magnitude = std::fabs(value);
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude,
-                                      std::chars_format::fixed, ExactFractionDigits(magnitude));
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude, std::chars_format::fixed,
+                                      ExactFractionDigits(magnitude));
     return FromChars(std::string_view(buffer.data(), result.ptr), std::signbit(value));
 }
 
 DecimalNumber DecimalNumber::Shortest(double value) {
     std::array<char, 32> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(),
-                                      std::fabs(value), std::chars_format::scientific);
+    const auto result =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), std::fabs(value), std::chars_format::scientific);
     return FromChars(std::string_view(buffer.data(), result.ptr), std::signbit(value));
 }
 
 DecimalNumber DecimalNumber::Shortest(float value) {
     std::array<char, 32> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(),
-                                      std::fabs(value), std::chars_format::scientific);
+    const auto result =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), std::fabs(value), std::chars_format::scientific);
     return FromChars(std::string_view(buffer.data(), result.ptr), std::signbit(value));
 }
 

@@ -13,8 +13,8 @@ constexpr int kMaxIndex = 1'000'000;
 constexpr int kMaxWidth = 1'000'000;
 
 [[noreturn]] void ThrowMalformed(std::string_view format, std::string_view why) {
-    throw FormatError("Input string was not in a correct format (" + std::string(why) + "): \"" +
-                      std::string(format) + "\"");
+    throw FormatError("Input string was not in a correct format (" + std::string(why) + "): \"" + std::string(format) +
+                      "\"");
 }
 
 bool IsDigit(char c) {
@@ -92,8 +92,8 @@ void FormatArg::AppendTo(std::string& out, std::string_view specifier) const {
             using T = std::decay_t<decltype(value)>;
             if constexpr (std::is_same_v<T, Signed>) {
                 const bool negative = value.value < 0;
-                const auto magnitude = negative ? 0 - static_cast<std::uint64_t>(value.value)
-                                                : static_cast<std::uint64_t>(value.value);
+                const auto magnitude =
+                    negative ? 0 - static_cast<std::uint64_t>(value.value) : static_cast<std::uint64_t>(value.value);
                 out += text::FormatInteger(magnitude, negative, value.byteWidth, specifier);
             } else if constexpr (std::is_same_v<T, Unsigned>) {
                 out += text::FormatInteger(value.value, false, value.byteWidth, specifier);
@@ -129,9 +129,8 @@ std::string FormatArgs(std::string_view format, std::span<const FormatArg> args)
         if (c == '}') ThrowMalformed(format, "unmatched '}'");
         const Item item = ParseItem(format, i);
         if (static_cast<std::size_t>(item.index) >= args.size()) {
-            throw FormatError(
-                "Index (zero based) must be less than the size of the argument list: \"" +
-                std::string(format) + "\"");
+            throw FormatError("Index (zero based) must be less than the size of the argument list: \"" +
+                              std::string(format) + "\"");
         }
         AppendAligned(out, args[static_cast<std::size_t>(item.index)], item);
     }

@@ -28,8 +28,7 @@ namespace host {
 class FormatArg {
 public:
     template <class T>
-    requires(!std::same_as<T, FormatArg>) explicit FormatArg(const T& value)
-        : value_(Convert(value)) {}
+    requires(!std::same_as<T, FormatArg>) explicit FormatArg(const T& value) : value_(Convert(value)) {}
 
     void AppendTo(std::string& out, std::string_view specifier) const;
 
@@ -42,8 +41,7 @@ private:
         std::uint64_t value;
         int byteWidth;
     };
-    using Value =
-        std::variant<Signed, Unsigned, double, float, bool, std::string_view, std::string>;
+    using Value = std::variant<Signed, Unsigned, double, float, bool, std::string_view, std::string>;
 
     template <class T>
     static Value Convert(const T& value) {

@@ -34,16 +34,12 @@ struct IgnoreCaseHash {
 
 struct IgnoreCaseEqual {
     using is_transparent = void;
-    bool operator()(std::string_view a, std::string_view b) const noexcept {
-        return EqualsIgnoreCase(a, b);
-    }
+    bool operator()(std::string_view a, std::string_view b) const noexcept { return EqualsIgnoreCase(a, b); }
 };
 
 struct IgnoreCaseLess {
     using is_transparent = void;
-    bool operator()(std::string_view a, std::string_view b) const noexcept {
-        return CompareIgnoreCase(a, b) < 0;
-    }
+    bool operator()(std::string_view a, std::string_view b) const noexcept { return CompareIgnoreCase(a, b) < 0; }
 };
 
 template <class T>

@@ -74,8 +74,7 @@ void AppendExponent(std::string& out, char letter, int exponent, int minDigits) 
     out += letter;
     out += exponent < 0 ? '-' : '+';
     const std::string digits = std::to_string(std::abs(exponent));
-    out.append(static_cast<std::size_t>(std::max(0, minDigits - static_cast<int>(digits.size()))),
-               '0');
+    out.append(static_cast<std::size_t>(std::max(0, minDigits - static_cast<int>(digits.size()))), '0');
     out += digits;
 }
 
@@ -102,9 +101,7 @@ std::string FormatScientific(DecimalNumber number, int precision, char letter) {
     if (precision > 0) {
         out += '.';
         for (int i = 1; i <= precision; ++i) {
-            out += i < static_cast<int>(number.digits.size())
-                       ? number.digits[static_cast<std::size_t>(i)]
-                       : '0';
+            out += i < static_cast<int>(number.digits.size()) ? number.digits[static_cast<std::size_t>(i)] : '0';
         }
     }
     AppendExponent(out, letter, number.IsZero() ? 0 : number.scale - 1, 3);
@@ -167,35 +164,30 @@ std::string FormatFloating(double value, bool isFloat, std::string_view format) 
                 number.RoundToSignificant(precision);
                 return FormatGeneral(number, precision, ExponentLetter(letter));
             }
-            const DecimalNumber number = isFloat
-                                             ? DecimalNumber::Shortest(static_cast<float>(value))
-                                             : DecimalNumber::Shortest(value);
+            const DecimalNumber number =
+                isFloat ? DecimalNumber::Shortest(static_cast<float>(value)) : DecimalNumber::Shortest(value);
             const int maxDigits = std::max(static_cast<int>(number.digits.size()), generalDigits);
             return FormatGeneral(number, maxDigits, ExponentLetter(letter));
         }
         case 'F':
         case 'f':
-            return FormatFixed(DecimalNumber::Exact(value),
-                               precision < 0 ? kDefaultFixedDigits : precision, false);
+            return FormatFixed(DecimalNumber::Exact(value), precision < 0 ? kDefaultFixedDigits : precision, false);
         case 'N':
         case 'n':
-            return FormatFixed(DecimalNumber::Exact(value),
-                               precision < 0 ? kDefaultFixedDigits : precision, true);
+            return FormatFixed(DecimalNumber::Exact(value), precision < 0 ? kDefaultFixedDigits : precision, true);
         case 'P':
         case 'p':
-            return FormatPercent(DecimalNumber::Exact(value),
-                                 precision < 0 ? kDefaultFixedDigits : precision);
+            return FormatPercent(DecimalNumber::Exact(value), precision < 0 ? kDefaultFixedDigits : precision);
         case 'E':
         case 'e':
-            return FormatScientific(DecimalNumber::Exact(value),
-                                    precision < 0 ? kDefaultExponentDigits : precision, letter);
+            return FormatScientific(DecimalNumber::Exact(value), precision < 0 ? kDefaultExponentDigits : precision,
+                                    letter);
         default:
             ThrowBadSpecifier(format);
     }
 }
 
-std::string FormatHex(std::uint64_t magnitude, bool negative, int byteWidth, int precision,
-                      bool upper) {
+std::string FormatHex(std::uint64_t magnitude, bool negative, int byteWidth, int precision, bool upper) {
     std::uint64_t bits = negative ? ~magnitude + 1 : magnitude;
     if (byteWidth < 8) bits &= (std::uint64_t{1} << (8 * byteWidth)) - 1;
     const char* alphabet = upper ? "0123456789ABCDEF" : "0123456789abcdef";
@@ -223,8 +215,7 @@ std::string ToString(float value, std::string_view format) {
 
 namespace text {
 
-std::string FormatInteger(std::uint64_t magnitude, bool negative, int byteWidth,
-                          std::string_view format) {
+std::string FormatInteger(std::uint64_t magnitude, bool negative, int byteWidth, std::string_view format) {
     const DecimalNumber number = DecimalNumber::Integer(magnitude, negative);
     const auto standard = ParseStandard(format);
     if (!standard) return text::FormatCustom(number, format);
@@ -262,8 +253,7 @@ std::string FormatInteger(std::uint64_t magnitude, bool negative, int byteWidth,
             return FormatPercent(number, precision < 0 ? kDefaultFixedDigits : precision);
         case 'E':
         case 'e':
-            return FormatScientific(number, precision < 0 ? kDefaultExponentDigits : precision,
-                                    standard->letter);
+            return FormatScientific(number, precision < 0 ? kDefaultExponentDigits : precision, standard->letter);
         default:
             ThrowBadSpecifier(format);
     }

@@ -27,24 +27,21 @@ namespace text {
 
 // `byteWidth` is the size of the original integer type; hexadecimal output of
 // negative values shows that many bytes of two's complement.
-std::string FormatInteger(std::uint64_t magnitude, bool negative, int byteWidth,
-                          std::string_view format);
+std::string FormatInteger(std::uint64_t magnitude, bool negative, int byteWidth, std::string_view format);
 
 template <class T>
-concept FormattableInteger = std::integral<T> && !std::same_as<T, bool> && !std::same_as<T, char> &&
-                             !std::same_as<T, wchar_t> && !std::same_as<T, char8_t> &&
-                             !std::same_as<T, char16_t> && !std::same_as<T, char32_t>;
+concept FormattableInteger =
+    std::integral<T> && !std::same_as<T, bool> && !std::same_as<T, char> && !std::same_as<T, wchar_t> &&
+    !std::same_as<T, char8_t> && !std::same_as<T, char16_t> && !std::same_as<T, char32_t>;
 
 template <FormattableInteger T>
 std::string FormatInteger(T value, std::string_view format) {
     using Unsigned = std::make_unsigned_t<T>;
     const bool negative = value < 0;
     // Negating in the unsigned type keeps the minimum value well defined.
-    const auto magnitude = negative
-                               ? static_cast<Unsigned>(Unsigned{0} - static_cast<Unsigned>(value))
-                               : static_cast<Unsigned>(value);
-    return FormatInteger(static_cast<std::uint64_t>(magnitude), negative,
-                         static_cast<int>(sizeof(T)), format);
+    const auto magnitude =
+        negative ? static_cast<Unsigned>(Unsigned{0} - static_cast<Unsigned>(value)) : static_cast<Unsigned>(value);
+    return FormatInteger(static_cast<std::uint64_t>(magnitude), negative, static_cast<int>(sizeof(T)), format);
 }
 
 }  // namespace text

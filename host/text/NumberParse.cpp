@@ -80,8 +80,7 @@ long LeadingExponent(std::string_view text) {
         long written = 0;
         const auto result = std::from_chars(rest.data(), rest.data() + rest.size(), written);
         // An exponent too long for a long is either huge or tiny, nothing between.
-        if (result.ec == std::errc::result_out_of_range)
-            written = std::numeric_limits<long>::max() / 2;
+        if (result.ec == std::errc::result_out_of_range) written = std::numeric_limits<long>::max() / 2;
         exponent += negative ? -written : written;
     }
     return exponent;
@@ -94,8 +93,8 @@ bool ParseFloating(std::string_view text, T& value) noexcept {
     const bool negative = TakeSign(body);
     if (body.empty() || body.front() == '-' || body.front() == '+') return false;
     if (EqualsIgnoreCase(body, "infinity") || EqualsIgnoreCase(body, "nan")) {
-        const T special = EqualsIgnoreCase(body, "nan") ? std::numeric_limits<T>::quiet_NaN()
-                                                        : std::numeric_limits<T>::infinity();
+        const T special =
+            EqualsIgnoreCase(body, "nan") ? std::numeric_limits<T>::quiet_NaN() : std::numeric_limits<T>::infinity();
         value = negative ? -special : special;
         return true;
     }

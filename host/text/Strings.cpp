@@ -36,8 +36,7 @@ bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix) noexce
 }
 
 bool EndsWithIgnoreCase(std::string_view text, std::string_view suffix) noexcept {
-    return text.size() >= suffix.size() &&
-           EqualsIgnoreCase(text.substr(text.size() - suffix.size()), suffix);
+    return text.size() >= suffix.size() && EqualsIgnoreCase(text.substr(text.size() - suffix.size()), suffix);
 }
 
 bool ContainsIgnoreCase(std::string_view text, std::string_view part) noexcept {
@@ -54,8 +53,7 @@ std::size_t IndexOfIgnoreCase(std::string_view text, std::string_view part) noex
 
 bool IsWhiteSpace(char32_t c) noexcept {
     return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-           c == 0x205F || c == 0x3000;
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
 std::string_view TrimStart(std::string_view text) noexcept {
@@ -94,8 +92,7 @@ std::vector<std::string> Split(std::string_view text, char separator, SplitOptio
     return Split(text, std::string_view(&separator, 1), options);
 }
 
-std::vector<std::string> Split(std::string_view text, std::string_view separator,
-                               SplitOptions options) {
+std::vector<std::string> Split(std::string_view text, std::string_view separator, SplitOptions options) {
     std::vector<std::string> out;
     if (separator.empty()) {
         AddEntry(out, text, options);

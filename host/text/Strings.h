@@ -37,8 +37,7 @@ constexpr SplitOptions operator|(SplitOptions a, SplitOptions b) noexcept {
 }
 
 // An empty separator yields the whole text as the only entry.
-std::vector<std::string> Split(std::string_view text, char separator,
-                               SplitOptions options = SplitOptions::None);
+std::vector<std::string> Split(std::string_view text, char separator, SplitOptions options = SplitOptions::None);
 std::vector<std::string> Split(std::string_view text, std::string_view separator,
                                SplitOptions options = SplitOptions::None);
 

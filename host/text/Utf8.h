@@ -35,10 +35,7 @@ public:
         using reference = char32_t;
 
         iterator() = default;
-        iterator(std::string_view text, std::size_t position) noexcept
-            : text_(text), position_(position) {
-            Load();
-        }
+        iterator(std::string_view text, std::size_t position) noexcept : text_(text), position_(position) { Load(); }
 
         char32_t operator*() const noexcept { return current_; }
         // Byte offset of the current code point, for slicing the source text.

@@ -28,7 +28,9 @@ float Time::unscaledDeltaTime() {
     auto* s = State();
     return s ? static_cast<float>(s->unscaledDeltaTime) : 0;
 }
-float Time::realtimeSinceStartup() { return static_cast<float>(realtimeSinceStartupAsDouble()); }
+float Time::realtimeSinceStartup() {
+    return static_cast<float>(realtimeSinceStartupAsDouble());
+}
 double Time::realtimeSinceStartupAsDouble() {
     Engine* e = Engine::TryCurrent();
     if (!e) return 0;
@@ -69,9 +71,12 @@ double Time::Now(TimeBase base) {
     auto* s = State();
     if (!s) return 0;
     switch (base) {
-        case TimeBase::Game: return s->inFixedStep ? s->fixedTime : s->time;
-        case TimeBase::Unscaled: return s->unscaledTime;
-        case TimeBase::Realtime: return realtimeSinceStartupAsDouble();
+        case TimeBase::Game:
+            return s->inFixedStep ? s->fixedTime : s->time;
+        case TimeBase::Unscaled:
+            return s->unscaledTime;
+        case TimeBase::Realtime:
+            return realtimeSinceStartupAsDouble();
     }
     return 0;
 }

@@ -25,13 +25,12 @@ TweenHandle Tween::DelayedCall(float delay, std::function<void()> callback, bool
     return TweenRunner::Current().Add(std::move(entry));
 }
 
-TweenHandle Tween::DelayedCall(SceneObject* link, float delay, std::function<void()> callback,
-                               bool ignoreTimeScale) {
+TweenHandle Tween::DelayedCall(SceneObject* link, float delay, std::function<void()> callback, bool ignoreTimeScale) {
     return DelayedCall(delay, std::move(callback), ignoreTimeScale).SetLink(link);
 }
 
-TweenHandle Tween::To(std::function<float()> getter, std::function<void(float)> setter,
-                      float endValue, float duration) {
+TweenHandle Tween::To(std::function<float()> getter, std::function<void(float)> setter, float endValue,
+                      float duration) {
     if (!setter) throw ArgumentError("A tween needs a setter.");
     auto entry = std::make_shared<detail::TweenEntry>();
     entry->getter = std::move(getter);

@@ -16,15 +16,14 @@ public:
     static int capacity();
     // Calls `callback` once `delay` seconds have passed, in the update of a
     // later frame (never inside this call, even for a zero delay).
-    static TweenHandle DelayedCall(float delay, std::function<void()> callback,
-                                   bool ignoreTimeScale = true);
+    static TweenHandle DelayedCall(float delay, std::function<void()> callback, bool ignoreTimeScale = true);
     // As above; the call is dropped when `link` is destroyed first.
     static TweenHandle DelayedCall(SceneObject* link, float delay, std::function<void()> callback,
                                    bool ignoreTimeScale = true);
     // Moves a float from its value when the tween first updates to `endValue`
     // over `duration` seconds of game time.
-    static TweenHandle To(std::function<float()> getter, std::function<void(float)> setter,
-                          float endValue, float duration);
+    static TweenHandle To(std::function<float()> getter, std::function<void(float)> setter, float endValue,
+                          float duration);
     static void KillAll();
     static std::size_t activeCount();
     // The root object the runtime lives on, or null before the first tween.

@@ -6,13 +6,13 @@
 #include "core/GameExtension.h"
 #include "core/GameHost.h"
 #include "core/GameStorage.h"
-#include "host/object/TypeRegistry.h"
-#include "host/scene/SceneObject.h"
 #include "host/app/Application.h"
+#include "host/graphics/Sprite.h"
+#include "host/object/TypeRegistry.h"
 #include "host/prefs/Preferences.h"
+#include "host/scene/SceneObject.h"
 #include "host/text/FormatError.h"
 #include "host/tween/Tween.h"
-#include "host/graphics/Sprite.h"
 #include "host/ui/UIImage.h"
 #include "support/EngineFixture.h"
 
@@ -156,7 +156,8 @@ TEST_F(GameExtensionTest, StringHelpers) {
 TEST_F(GameExtensionTest, RandomPicks) {
     const std::vector<int> three{1, 2, 3};
     EXPECT_EQ(GameExtension::Random(std::vector<int>{}), 0);
-    for (int i = 0; i < 20; ++i) EXPECT_NE(std::find(three.begin(), three.end(), GameExtension::Random(three)), three.end());
+    for (int i = 0; i < 20; ++i)
+        EXPECT_NE(std::find(three.begin(), three.end(), GameExtension::Random(three)), three.end());
 
     EXPECT_EQ(GameExtension::RandomCount(three, 5, false), three) << "short list comes back whole, in order";
     for (int i = 0; i < 20; ++i) {

@@ -41,7 +41,8 @@ public:
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
         // Bounded: the listener is up within moments of the bind.
-        for (int i = 0; i < 500 && !server_.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        for (int i = 0; i < 500 && !server_.is_running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     ~LogServer() {
         server_.stop();
@@ -112,9 +113,11 @@ TEST_F(LogMgrTest, PostsEachMilestoneAsAMossLogRecord) {
     auto first = Record(server, "LogMgr Initial");
     std::vector<std::string> members;
     for (const auto& [key, value] : first.items()) members.push_back(key);
-    EXPECT_EQ(members, (std::vector<std::string>{"_id", "Time", "Server", "RoleId", "UserId", "Command", "CommandParam",
-                                                 "CommandParamMain", "GainItemType", "ItemGain", "ItemCost", "ItemCount",
-                                                 "Atk", "AtkMul", "Def", "DefMul", "Hp", "HpMul", "Level", "Stage"}));
+    EXPECT_EQ(members, (std::vector<std::string>{"_id",          "Time",     "Server",       "RoleId",
+                                                 "UserId",       "Command",  "CommandParam", "CommandParamMain",
+                                                 "GainItemType", "ItemGain", "ItemCost",     "ItemCount",
+                                                 "Atk",          "AtkMul",   "Def",          "DefMul",
+                                                 "Hp",           "HpMul",    "Level",        "Stage"}));
     EXPECT_EQ(first["_id"], 0);
     EXPECT_EQ(first["Server"], "[Native]");
     EXPECT_EQ(first["RoleId"], "device-42");
@@ -127,7 +130,8 @@ TEST_F(LogMgrTest, PostsEachMilestoneAsAMossLogRecord) {
     EXPECT_TRUE(std::regex_match(session, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[0-9a-f]{4}-[0-9a-f]{12}")));
     EXPECT_EQ(GameMgr::SaveDate["gameSessionId"], session);
     std::string time = first["Time"];
-    EXPECT_TRUE(std::regex_match(time, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{0,6}[1-9])?([+-]\d\d:\d\d|Z))")))
+    EXPECT_TRUE(
+        std::regex_match(time, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{0,6}[1-9])?([+-]\d\d:\d\d|Z))")))
         << time;
 
     auto second = Record(server, "SDK Initial Start");

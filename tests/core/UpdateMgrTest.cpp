@@ -87,7 +87,8 @@ TEST_F(UpdateMgrTest, RemoveByActionMatchesTargetAndFunction) {
     int n = 0;
     UpdateAction lambda = [&n] { ++n; };
     mgr_->AddUpdate(go_, 0, lambda, false);
-    mgr_->AddUpdate(go_, 0, [&n] { ++n; }, false);
+    mgr_->AddUpdate(
+        go_, 0, [&n] { ++n; }, false);
     Step();
     mgr_->RemoveUpdate(go_, lambda);  // a copy of the same callable, not one with the same body
     Step();
@@ -97,12 +98,15 @@ TEST_F(UpdateMgrTest, RemoveByActionMatchesTargetAndFunction) {
 TEST_F(UpdateMgrTest, CallbacksMayAddAndRemoveDuringTheWalk) {
     Ticker added;
     int outer = 0;
-    mgr_->AddUpdate(go_, 0, [&] {
-        if (outer++ == 0) {
-            mgr_->AddUpdate(go_, 0, {&added, &Ticker::Tick}, false);
-            mgr_->RemoveUpdate(go_);
-        }
-    }, false);
+    mgr_->AddUpdate(
+        go_, 0,
+        [&] {
+            if (outer++ == 0) {
+                mgr_->AddUpdate(go_, 0, {&added, &Ticker::Tick}, false);
+                mgr_->RemoveUpdate(go_);
+            }
+        },
+        false);
     Step();
     EXPECT_EQ(added.calls, 0) << "first considered next frame";
     Step();
@@ -135,12 +139,15 @@ TEST_F(UpdateMgrTest, InactiveOwnersKeepTheirScheduleAndDeadOnesAreDropped) {
 TEST_F(UpdateMgrTest, AThrowingActionEndsThatFramesWalk) {
     Ticker after;
     bool thrown = false;
-    mgr_->AddUpdate(go_, 0, [&] {
-        if (!thrown) {
-            thrown = true;
-            throw std::runtime_error("update failed");
-        }
-    }, false);
+    mgr_->AddUpdate(
+        go_, 0,
+        [&] {
+            if (!thrown) {
+                thrown = true;
+                throw std::runtime_error("update failed");
+            }
+        },
+        false);
     mgr_->AddUpdate(go_, 0, {&after, &Ticker::Tick}, false);
     Step();
     EXPECT_EQ(after.calls, 0);

@@ -12,9 +12,9 @@ namespace {
 
 TEST(ContentPath, RefusesHostileNames) {
     const std::string nul("a\0b", 3);
-    for (std::string name : {std::string(".."), std::string("../x"), std::string("a/../../x"), std::string("/etc/passwd"),
-                             std::string("a\\b"), std::string("C:x"), nul, std::string(""), std::string("a//b"),
-                             std::string("./a")}) {
+    for (std::string name :
+         {std::string(".."), std::string("../x"), std::string("a/../../x"), std::string("/etc/passwd"),
+          std::string("a\\b"), std::string("C:x"), nul, std::string(""), std::string("a//b"), std::string("./a")}) {
         EXPECT_FALSE(crates::ContentPath::IsSafe(name)) << name;
         EXPECT_THROW(crates::ContentPath::Check(name, "bundle file"), host::InvalidDataError) << name;
     }

@@ -20,10 +20,10 @@
 #include "crates/Crates.h"
 #include "host/scene/SceneObject.h"
 #include "resources/ResMgr.h"
-#include "tools/lib/ContentPacker.h"
 #include "startup/GameMgr.h"
 #include "support/EngineFixture.h"
 #include "support/TestHttpServer.h"
+#include "tools/lib/ContentPacker.h"
 
 extern char** environ;
 
@@ -54,12 +54,11 @@ public:
         port_ = FreePort();
         const auto w = work.string();
         Write(work / "nginx.conf",
-              "daemon off;\nmaster_process off;\nworker_processes 1;\npid " + w +
-                  "/nginx.pid;\nerror_log " + w +
+              "daemon off;\nmaster_process off;\nworker_processes 1;\npid " + w + "/nginx.pid;\nerror_log " + w +
                   "/error.log warn;\nevents { worker_connections 64; }\nhttp {\n  access_log " + w +
-                  "/access.log;\n  client_body_temp_path " + w + "/temp/body;\n  proxy_temp_path " +
-                  w + "/temp/proxy;\n  fastcgi_temp_path " + w +
-                  "/temp/fastcgi;\n  uwsgi_temp_path " + w + "/temp/uwsgi;\n  scgi_temp_path " + w +
+                  "/access.log;\n  client_body_temp_path " + w + "/temp/body;\n  proxy_temp_path " + w +
+                  "/temp/proxy;\n  fastcgi_temp_path " + w + "/temp/fastcgi;\n  uwsgi_temp_path " + w +
+                  "/temp/uwsgi;\n  scgi_temp_path " + w +
                   "/temp/scgi;\n  types { application/json json; }\n"
                   "  default_type application/octet-stream;\n  server {\n    listen 127.0.0.1:" +
                   std::to_string(port_) + ";\n    root " + root.string() + ";\n  }\n}\n");
@@ -176,8 +175,7 @@ protected:
     // The task's result, or nothing when it did not finish in time.
     template <class T>
     std::optional<T> Run(host::Task<T> task) {
-        if (!host::test::RunFramesUntil([&] { Step(); }, [&] { return task.isCompleted(); }, 30))
-            return std::nullopt;
+        if (!host::test::RunFramesUntil([&] { Step(); }, [&] { return task.isCompleted(); }, 30)) return std::nullopt;
         return task.result();
     }
 
@@ -228,8 +226,8 @@ protected:
         ASSERT_TRUE(*initial);
         for (const char* key : {"Config", "Assets/zPak/Main/Config.txt", "Main/Config"})
             ExpectText(*resMgr, key, "config v1");
-        for (auto [key, type] : {std::pair{"config", crates::AssetTypes::Text()},
-                                 {"Config", crates::AssetTypes::Template()}}) {
+        for (auto [key, type] :
+             {std::pair{"config", crates::AssetTypes::Text()}, {"Config", crates::AssetTypes::Template()}}) {
             auto missing = Run(resMgr->LoadAssetAsync(key, type));
             ASSERT_TRUE(missing) << key;
             EXPECT_FALSE(*missing) << key << ": another case or another type is not found";
@@ -239,8 +237,7 @@ protected:
 
         auto login = Run(resMgr->LoadSceneObjectAsync("UI/Views/Login"));
         ASSERT_TRUE(login && *login);
-        EXPECT_EQ(crates::Crates::store().loadedBundleCount(), 1u)
-            << "the instance holds its template";
+        EXPECT_EQ(crates::Crates::store().loadedBundleCount(), 1u) << "the instance holds its template";
         host::Object::Destroy(*login);
         Step();
         EXPECT_EQ(crates::Crates::store().loadedBundleCount(), 0u);
@@ -269,8 +266,7 @@ protected:
         ExpectText(*resMgr, "Config", "config v2");
         auto staleView = Run(resMgr->LoadAssetAsync("MainView", crates::AssetTypes::Template()));
         ASSERT_TRUE(staleView);
-        EXPECT_FALSE(*staleView)
-            << "the cached main view fails the identity check after the update";
+        EXPECT_FALSE(*staleView) << "the cached main view fails the identity check after the update";
         host::Object::Destroy(keeper);
         Step();
         EXPECT_EQ(crates::Crates::store().liveHandleCount(), 0u);
@@ -286,14 +282,12 @@ TEST_F(ContentUpdateEndToEnd, DownloadsChangedContentAndLoadsByEveryKey) {
     crates::CratesSettings::downloadURL = loopback_.url("/cdn");
     UpdateTwiceAndLoadByEveryKey();
     bool ranged = false;
-    for (const auto& request : loopback_.requests())
-        ranged = ranged || request.range.starts_with("bytes=1048576-");
+    for (const auto& request : loopback_.requests()) ranged = ranged || request.range.starts_with("bytes=1048576-");
     EXPECT_TRUE(ranged) << "the big bundle comes in 1 MiB ranges";
 }
 
 TEST_F(ContentUpdateEndToEnd, FromNginx) {
-    if (!fs::exists(kNginx))
-        GTEST_SKIP() << kNginx << " is not installed; the nginx variant needs it";
+    if (!fs::exists(kNginx)) GTEST_SKIP() << kNginx << " is not installed; the nginx variant needs it";
     fs::create_directories(served_);
     NginxServer nginx(temp_.path() / "nginx", served_);
     ASSERT_TRUE(nginx.WaitUntilListening()) << "nginx did not start:\n" << nginx.errors();
@@ -311,10 +305,9 @@ TEST_F(ContentUpdateEndToEnd, InterruptedDownloadResumes) {
     ASSERT_TRUE(download->succeeded()) << download->error;
     bool resumed = false;
     for (const auto& request : loopback_.requests())
-        resumed = resumed ||
-                  (request.range.starts_with("bytes=") && !request.range.starts_with("bytes=0-") &&
-                   !request.range.starts_with("bytes=1048576-") &&
-                   !request.range.starts_with("bytes=2097152-"));
+        resumed =
+            resumed || (request.range.starts_with("bytes=") && !request.range.starts_with("bytes=0-") &&
+                        !request.range.starts_with("bytes=1048576-") && !request.range.starts_with("bytes=2097152-"));
     EXPECT_TRUE(resumed) << "the dropped range continued from the partial length";
 }
 

@@ -54,7 +54,9 @@ TEST(GZipHelperTest, DecodesTextByItsByteOrderMark) {
         {{0xFF, 0xFE, 'o', 0, 'k', 0}, "ok"},
         {{0xFE, 0xFF, 0x4E, 0x2D}, "中"},
         {{0xFF, 0xFE, 0, 0, 'o', 0, 0, 0}, "o"},
-        {{'a', 0xFF, 'b'}, "a\xEF\xBF\xBD" "b"},
+        {{'a', 0xFF, 'b'},
+         "a\xEF\xBF\xBD"
+         "b"},
     };
     for (const auto& c : cases) {
         auto packed = host::crypto::GzipCompress(c.content);

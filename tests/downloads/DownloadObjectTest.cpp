@@ -45,7 +45,8 @@ TEST(DownloadObjectTest, NormalisesPathAndDigest) {
     EXPECT_EQ(o.Path, "/cache/b/file.bundle");
     EXPECT_EQ(o.Digest, std::string(32, 'a'));
     // The key text is "<path>\n<size>\n<digest>\n<True|False>".
-    std::string key = host::crypto::Sha256Hex(std::string("/cache/b/file.bundle\n10\n") + std::string(32, 'a') + "\nTrue");
+    std::string key =
+        host::crypto::Sha256Hex(std::string("/cache/b/file.bundle\n10\n") + std::string(32, 'a') + "\nTrue");
     EXPECT_EQ(o.PartPath, "/cache/b/.download-resume/" + key + ".part");
 }
 

@@ -29,7 +29,8 @@ std::vector<Bytes> Split(const Bytes& image, int count) {
 }
 
 void SetIsize(Bytes& gzip, std::uint32_t isize) {
-    for (int i = 0; i < 4; ++i) gzip[gzip.size() - 4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(isize >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        gzip[gzip.size() - 4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(isize >> (8 * i));
 }
 
 std::string DecodeError(const std::vector<Bytes>& parts) {

@@ -31,8 +31,8 @@ protected:
     host::Task<std::string> Start(std::int32_t retries = 3, std::string url = {}, bool packaged = false,
                                   host::CancellationToken token = {}) {
         if (url.empty()) url = server.url("/a.bundle");
-        return ResumableDownload::GetAsync(url, object, token, [this](std::int64_t b) { progress.push_back(b); },
-                                           retries, packaged);
+        return ResumableDownload::GetAsync(
+            url, object, token, [this](std::int64_t b) { progress.push_back(b); }, retries, packaged);
     }
     template <class T>
     bool Finish(const host::Task<T>& task, double seconds = 10) {
@@ -230,9 +230,9 @@ TEST_F(ResumableDownloadTest, CancellationLeavesAtOnceAndKeepsThePartialData) {
     constexpr std::uint64_t kHeld = 5 * 65536;  // the server writes in 64 KiB pieces
     server.PauseAfterBytes(kHeld);
     auto task = Start(3, {}, false, cancel.token());
-    ASSERT_TRUE(host::test::RunFramesUntil([this] { Step(); }, [&] {
-        return server.isPaused() && fs::exists(object.PartPath) && fs::file_size(object.PartPath) >= kHeld;
-    }));
+    ASSERT_TRUE(host::test::RunFramesUntil(
+        [this] { Step(); },
+        [&] { return server.isPaused() && fs::exists(object.PartPath) && fs::file_size(object.PartPath) >= kHeld; }));
     cancel.Cancel();
     Step(2);
     ASSERT_TRUE(task.isCompleted());
@@ -248,9 +248,9 @@ TEST_F(ResumableDownloadTest, AnEngineShutDownMidTransferEndsTheCallAndKeepsItsD
     constexpr std::uint64_t kHeld = 5 * 65536;
     server.PauseAfterBytes(kHeld);
     auto task = Start();
-    ASSERT_TRUE(host::test::RunFramesUntil([this] { Step(); }, [&] {
-        return server.isPaused() && fs::exists(object.PartPath) && fs::file_size(object.PartPath) >= kHeld;
-    }));
+    ASSERT_TRUE(host::test::RunFramesUntil(
+        [this] { Step(); },
+        [&] { return server.isPaused() && fs::exists(object.PartPath) && fs::file_size(object.PartPath) >= kHeld; }));
     const auto before = std::chrono::steady_clock::now();
     ShutDown();
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2)) << "nothing waits for the transfer";

@@ -110,7 +110,8 @@ TEST_F(ResumableFileTest, BeginChecksPartialResponses) {
         if (c.partial > 0) WriteFile(object.PartPath, content.substr(0, static_cast<std::size_t>(c.partial)));
         ResumableFile file(object);
         std::string message;
-        Outcome got = Classify([&] { file.Begin(c.status, c.range, c.encoding, c.length, c.offset, c.offset + 499, true); }, message);
+        Outcome got = Classify(
+            [&] { file.Begin(c.status, c.range, c.encoding, c.length, c.offset, c.offset + 499, true); }, message);
         EXPECT_EQ(got, c.outcome) << c.range << " " << c.encoding << " " << message;
         EXPECT_EQ(message, c.message) << c.range;
     }

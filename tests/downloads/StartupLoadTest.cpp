@@ -143,17 +143,18 @@ TEST(ProgressHelperTest, RemapMapsAndClampsOntoTheTargetRange) {
         std::int32_t current, total, min, max, expected;
     };
     const Case cases[] = {
-        {5, 10, 0, 100, 50},  {0, 10, 20, 40, 20},   {10, 10, 20, 40, 40}, {15, 10, 20, 40, 40},
-        {1, 3, 0, 100, 33},   {-5, 10, 0, 100, 0},   {3, 0, 10, 90, 10},   {0, 0, 10, 90, 10},
+        {5, 10, 0, 100, 50}, {0, 10, 20, 40, 20}, {10, 10, 20, 40, 40}, {15, 10, 20, 40, 40},
+        {1, 3, 0, 100, 33},  {-5, 10, 0, 100, 0}, {3, 0, 10, 90, 10},   {0, 0, 10, 90, 10},
     };
     for (const auto& c : cases) {
         std::int32_t got = -1, total = -1;
         float step = -1;
-        Game::ProgressHelper::Remap(0.25f, c.current, c.total, c.min, c.max, 7, [&](std::int32_t v, float p, std::int32_t t) {
-            got = v;
-            step = p;
-            total = t;
-        });
+        Game::ProgressHelper::Remap(0.25f, c.current, c.total, c.min, c.max, 7,
+                                    [&](std::int32_t v, float p, std::int32_t t) {
+                                        got = v;
+                                        step = p;
+                                        total = t;
+                                    });
         EXPECT_EQ(got, c.expected) << c.current << "/" << c.total;
         EXPECT_EQ(step, 0.25f);
         EXPECT_EQ(total, 7);

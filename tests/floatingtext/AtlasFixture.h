@@ -28,7 +28,8 @@ inline DamageTextGlyph Glyph(std::uint32_t id, char16_t c, GlyphRenderMode mode,
 // Slots 0–40 as a valid atlas needs them, plus language words in 41 and 42.
 inline std::vector<DamageTextGlyph> ValidGlyphs() {
     std::vector<DamageTextGlyph> glyphs;
-    for (std::uint32_t id = 0; id < 38; ++id) glyphs.push_back(Glyph(id, kSharedChars[id], GlyphRenderMode::SharedSdfGlyph));
+    for (std::uint32_t id = 0; id < 38; ++id)
+        glyphs.push_back(Glyph(id, kSharedChars[id], GlyphRenderMode::SharedSdfGlyph));
     for (std::uint32_t id = 38; id <= 40; ++id) glyphs.push_back(Glyph(id, 0, GlyphRenderMode::ColorSprite, 2, 1));
     glyphs.push_back(Glyph(41, u'暴', GlyphRenderMode::LanguageSdfGlyph, 1, 1, 1.05f));
     glyphs.push_back(Glyph(42, u'击', GlyphRenderMode::LanguageSdfGlyph, 1, 1, 1.05f));

@@ -2,11 +2,11 @@
 
 #include <filesystem>
 
-#include "tools/lib/DamageTextAtlasBuilder.h"
-#include "tools/lib/FloatingTextDemo.h"
 #include "host/app/PackagedFiles.h"
 #include "host/graphics/GraphicsDevice.h"
 #include "support/EngineFixture.h"
+#include "tools/lib/DamageTextAtlasBuilder.h"
+#include "tools/lib/FloatingTextDemo.h"
 
 namespace resident::Game::FloatingText {
 namespace {

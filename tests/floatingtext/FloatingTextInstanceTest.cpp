@@ -19,9 +19,13 @@ FloatingTextInstance Spawn(Style style, float life, std::uint32_t flags = 0, flo
 }
 
 // Runs the instance to `t` seconds since spawn.
-void RunTo(FloatingTextInstance& i, float t) { i.Update(t - (i.TotalLifeTime - i.RemainingLifeTime)); }
+void RunTo(FloatingTextInstance& i, float t) {
+    i.Update(t - (i.TotalLifeTime - i.RemainingLifeTime));
+}
 
-float Alpha(const FloatingTextInstance& i) { return static_cast<float>(i.Data.packedColor & 0xFF) / 255.0f; }
+float Alpha(const FloatingTextInstance& i) {
+    return static_cast<float>(i.Data.packedColor & 0xFF) / 255.0f;
+}
 
 TEST(FloatingTextDataTest, PacksClampedChannelsRedFirst) {
     EXPECT_EQ(FloatingTextData::PackColor({1, 0.5f, 0, 1}), 0xFF8000FFu);
@@ -78,7 +82,9 @@ float ArcSideways(float t) {
 
 class CurveTest : public ::testing::TestWithParam<CurveCase> {};
 
-TEST_P(CurveTest, HitsItsKeys) { EXPECT_NEAR(GetParam().curve(GetParam().time), GetParam().value, 1e-5f); }
+TEST_P(CurveTest, HitsItsKeys) {
+    EXPECT_NEAR(GetParam().curve(GetParam().time), GetParam().value, 1e-5f);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, CurveTest,

@@ -53,7 +53,8 @@ TEST_F(FloatingTextManagerTest, FullPoolRefusesTheWholeRequest) {
     big->Renderer()->SetMaterials(structured.get(), nullptr);
     big->SetGlyphAtlas(atlas.atlas.get());
     std::u16string nine(9, u'9');
-    for (int i = 0; i < 454; ++i) ASSERT_TRUE(big->CreateDamageText({}, nine, {1, 1, 1, 1}, 1, 1, {}, 0, 1, {}, {}, 0, 0));
+    for (int i = 0; i < 454; ++i)
+        ASSERT_TRUE(big->CreateDamageText({}, nine, {1, 1, 1, 1}, 1, 1, {}, 0, 1, {}, {}, 0, 0));
     ASSERT_TRUE(big->CreateDamageText({}, u"1234", {1, 1, 1, 1}, 1, 1, {}, 0, 1, {}, {}, 0, 0));
     ASSERT_EQ(big->ActiveInstanceCount(), 4090);
     EXPECT_FALSE(big->CreateDamageText({}, u"1234567890", {1, 1, 1, 1}, 1, 1, {}, 0, 1, {}, {}, 0, 0));

@@ -91,17 +91,15 @@ TEST_P(BackendResolutionTest, PicksTheUsableBackend) {
 
 using P = FloatingTextBackendPreference;
 using B = FloatingTextRenderBackend;
-INSTANTIATE_TEST_SUITE_P(Devices, BackendResolutionTest,
-                         ::testing::Values(BackendCase{"AutoFull", true, true, true, P::Auto, B::StructuredBuffer},
-                                           BackendCase{"AutoNoCompute", false, true, true, P::Auto, B::Instanced},
-                                           BackendCase{"AutoNoStructuredMaterial", true, true, false, P::Auto,
-                                                       B::Instanced},
-                                           BackendCase{"StructuredNoCompute", false, true, true, P::StructuredBuffer,
-                                                       B::Unavailable},
-                                           BackendCase{"InstancedNoInstancing", true, false, true, P::Instanced,
-                                                       B::Unavailable},
-                                           BackendCase{"AutoNothing", false, false, true, P::Auto, B::Unavailable}),
-                         [](const ::testing::TestParamInfo<BackendCase>& p) { return p.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Devices, BackendResolutionTest,
+    ::testing::Values(BackendCase{"AutoFull", true, true, true, P::Auto, B::StructuredBuffer},
+                      BackendCase{"AutoNoCompute", false, true, true, P::Auto, B::Instanced},
+                      BackendCase{"AutoNoStructuredMaterial", true, true, false, P::Auto, B::Instanced},
+                      BackendCase{"StructuredNoCompute", false, true, true, P::StructuredBuffer, B::Unavailable},
+                      BackendCase{"InstancedNoInstancing", true, false, true, P::Instanced, B::Unavailable},
+                      BackendCase{"AutoNothing", false, false, true, P::Auto, B::Unavailable}),
+    [](const ::testing::TestParamInfo<BackendCase>& p) { return p.param.name; });
 
 TEST_F(FloatingTextRendererTest, MissingShaderLeavesTheInstancedBackendUnusable) {
     std::string source(FloatingTextRenderer::InstancedShaderSource());

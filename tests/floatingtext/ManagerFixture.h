@@ -50,10 +50,9 @@ protected:
     }
 
     bool Spawn(std::u16string_view text, const FloatingTextLayout& layout = {}, std::uint32_t icon = 0,
-               std::uint32_t bg = 0, float life = 1, FloatingTextAnimationStyle style = FloatingTextAnimationStyle::None,
-               float scale = 1) {
-        return manager->CreateDamageText({0, 0, 0}, text, {1, 1, 1, 1}, scale, life, style, 0, 1, {}, layout, icon,
-                                         bg);
+               std::uint32_t bg = 0, float life = 1,
+               FloatingTextAnimationStyle style = FloatingTextAnimationStyle::None, float scale = 1) {
+        return manager->CreateDamageText({0, 0, 0}, text, {1, 1, 1, 1}, scale, life, style, 0, 1, {}, layout, icon, bg);
     }
 
     FloatingTextInstance& Quad(int i) const { return *manager->Pool()->AllInstances()[static_cast<std::size_t>(i)]; }

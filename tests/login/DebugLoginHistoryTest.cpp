@@ -54,7 +54,8 @@ TEST_F(DebugLoginHistoryTest, RecordsAreKeptOldestFirstBesideTheDataFolder) {
     EXPECT_LT(std::chrono::abs(age), std::chrono::seconds(5)) << "the time survives the file";
 
     std::string text = FileText();
-    EXPECT_NE(text.find("\n  {\n    \"KeyType\": 0,"), std::string::npos) << "indented, key type as a number:\n" << text;
+    EXPECT_NE(text.find("\n  {\n    \"KeyType\": 0,"), std::string::npos) << "indented, key type as a number:\n"
+                                                                          << text;
 }
 
 TEST_F(DebugLoginHistoryTest, EmptyKeyLeavesTheFileAlone) {
@@ -65,8 +66,11 @@ TEST_F(DebugLoginHistoryTest, EmptyKeyLeavesTheFileAlone) {
 }
 
 TEST_F(DebugLoginHistoryTest, OnlyConsecutiveRepeatsCollapse) {
-    for (auto [type, key] : {std::pair{LoginKeyType::Account, "A"}, {LoginKeyType::Account, "A"},
-                             {LoginKeyType::USERID, "A"}, {LoginKeyType::Account, "B"}, {LoginKeyType::Account, "A"},
+    for (auto [type, key] : {std::pair{LoginKeyType::Account, "A"},
+                             {LoginKeyType::Account, "A"},
+                             {LoginKeyType::USERID, "A"},
+                             {LoginKeyType::Account, "B"},
+                             {LoginKeyType::Account, "A"},
                              {LoginKeyType::Account, "a"}})
         History::AddRecord(type, key, "s");
     auto deduped = History::LoadRecordsDeduped();

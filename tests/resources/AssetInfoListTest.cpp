@@ -31,9 +31,9 @@ TEST(AssetInfoList, ReadsEveryStringForm) {
     Bytes b;
     Int32(b, 1);
     b.push_back(4);
-    Utf16(b, u"图标");                   // UTF-16
-    Utf8(b, ".png", 4);                   // UTF-8 with recorded length
-    Utf8(b, "Assets/zPak/UI", -1);        // UTF-8, length not recorded
+    Utf16(b, u"图标");              // UTF-16
+    Utf8(b, ".png", 4);             // UTF-8 with recorded length
+    Utf8(b, "Assets/zPak/UI", -1);  // UTF-8, length not recorded
     b.push_back(1);
     auto list = AssetInfoList::Decode(b);
     ASSERT_TRUE(list);
@@ -85,13 +85,14 @@ TEST(AssetInfoList, RejectsMalformedData) {
     Int32(noList, -1);
     EXPECT_FALSE(AssetInfoList::Decode(noList).has_value());
     const std::vector<Bytes> bad = {
-        {},                                                  // no count
-        {2, 0, 0, 0, 0},                                     // second entry missing
-        {1, 0, 0, 0, 1, 5, 0, 0, 0, 'a'},                    // UTF-16 text cut short
+        {},                                                      // no count
+        {2, 0, 0, 0, 0},                                         // second entry missing
+        {1, 0, 0, 0, 1, 5, 0, 0, 0, 'a'},                        // UTF-16 text cut short
         {1, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2},  // bool 2
-        {0xFE, 0xFF, 0xFF, 0xFF},                            // count -2
+        {0xFE, 0xFF, 0xFF, 0xFF},                                // count -2
     };
-    for (std::size_t i = 0; i < bad.size(); ++i) EXPECT_THROW(AssetInfoList::Decode(bad[i]), host::InvalidDataError) << i;
+    for (std::size_t i = 0; i < bad.size(); ++i)
+        EXPECT_THROW(AssetInfoList::Decode(bad[i]), host::InvalidDataError) << i;
 }
 
 TEST(AssetInfoList, EncodeRoundTripsInEveryForm) {
@@ -108,15 +109,16 @@ TEST(AssetInfoList, EncodeRoundTripsInEveryForm) {
 }
 
 TEST(AssetInfoList, IndexHasBareFullAndShortKeysAndRefusesDuplicates) {
-    auto index = AssetInfoList::ParseAssetInfo({{"Login", ".prefab", "Assets/zPak/UI/Views", false},
-                                                {"Other", ".txt", "Assets/Data", false}});
+    auto index = AssetInfoList::ParseAssetInfo(
+        {{"Login", ".prefab", "Assets/zPak/UI/Views", false}, {"Other", ".txt", "Assets/Data", false}});
     EXPECT_TRUE(index.count("Login"));
     EXPECT_TRUE(index.count("Assets/zPak/UI/Views/Login.prefab"));
     EXPECT_TRUE(index.count("UI/Views/Login"));
     EXPECT_FALSE(index.count("login"));
     EXPECT_TRUE(index.count("Assets/Data/Other.txt"));
     EXPECT_EQ(index.size(), 5u);  // no short key outside Assets/zPak/
-    EXPECT_THROW(AssetInfoList::ParseAssetInfo({{"A", ".png", "Assets/zPak/X", false}, {"A", ".prefab", "Assets/zPak/Y", false}}),
+    EXPECT_THROW(AssetInfoList::ParseAssetInfo(
+                     {{"A", ".png", "Assets/zPak/X", false}, {"A", ".prefab", "Assets/zPak/Y", false}}),
                  host::InvalidDataError);
 }
 

@@ -8,17 +8,17 @@
 
 #include <gtest/gtest.h>
 
-#include "floatingtext/DamageTextGlyphAtlas.h"
 #include "crates/AssetStore.h"
 #include "crates/AssetTypes.h"
 #include "crates/Crates.h"
+#include "floatingtext/DamageTextGlyphAtlas.h"
 #include "host/graphics/Image.h"
 #include "host/scene/SceneObject.h"
 #include "resources/ResMgr.h"
-#include "tools/lib/ContentPacker.h"
 #include "startup/GameMgr.h"
 #include "support/EngineFixture.h"
 #include "support/TestHttpServer.h"
+#include "tools/lib/ContentPacker.h"
 
 namespace resident::resources_test {
 
@@ -54,11 +54,9 @@ protected:
         Atlas(source / "Assets/zPak/UI/Slow", "Slow", {"a"}, false);
         Atlas(source / "Assets/zPak/UI/Common", "Common", {"empty-通用"}, false);
         Game::FloatingText::DamageTextGlyphAtlas glyphs("English");
-        glyphs.SetBuildData("English",
-                            Game::FloatingText::DamageTextGlyphAtlas::CurrentSchemaVersion,
-                            "source", nullptr, nullptr, {}, {});
-        Write(source / "Assets/zPak/Fonts/English.glyphatlas",
-              glyphs.Serialize("EnglishAtlas.png", ""));
+        glyphs.SetBuildData("English", Game::FloatingText::DamageTextGlyphAtlas::CurrentSchemaVersion, "source",
+                            nullptr, nullptr, {}, {});
+        Write(source / "Assets/zPak/Fonts/English.glyphatlas", glyphs.Serialize("EnglishAtlas.png", ""));
         WritePng(source / "Assets/zPak/Fonts/EnglishAtlas.png");
         crates::pack::PackOptions options;
         options.source = source;
@@ -83,9 +81,7 @@ protected:
         Await(check->Download());
         auto size = crates::Crates::GetDownloadSizeAsync({"main"});
         Await(size);
-        std::erase_if(size->changes, [&](const crates::ManifestBundle& b) {
-            return Deferred().count(b.name) > 0;
-        });
+        std::erase_if(size->changes, [&](const crates::ManifestBundle& b) { return Deferred().count(b.name) > 0; });
         auto download = size->DownloadAsync();
         Await(download);
         ASSERT_TRUE(download->succeeded()) << download->error;
@@ -113,8 +109,7 @@ protected:
     // The task's result, or nothing when it did not finish in time.
     template <class T>
     std::optional<T> Run(host::Task<T> task) {
-        if (!host::test::RunFramesUntil([&] { Step(); }, [&] { return task.isCompleted(); }, 10))
-            return std::nullopt;
+        if (!host::test::RunFramesUntil([&] { Step(); }, [&] { return task.isCompleted(); }, 10)) return std::nullopt;
         return task.result();
     }
 
@@ -137,20 +132,18 @@ protected:
     ResMgr* resMgr_ = nullptr;
 
 private:
-    static void Atlas(const fs::path& dir, const std::string& name,
-                      std::initializer_list<std::string> sprites, bool uiAtlas) {
+    static void Atlas(const fs::path& dir, const std::string& name, std::initializer_list<std::string> sprites,
+                      bool uiAtlas) {
         WritePng(dir / (name + ".png"));
         std::string list;
         int x = 0;
         for (const auto& sprite : sprites) {
             if (!list.empty()) list += ",";
-            list +=
-                R"({"name": ")" + sprite + R"(", "rect": [)" + std::to_string(x) + ", 0, 2, 2]}";
+            list += R"({"name": ")" + sprite + R"(", "rect": [)" + std::to_string(x) + ", 0, 2, 2]}";
             x += 2;
         }
         Write(dir / (name + ".spriteatlas"), R"({"texture": ")" + name + R"(.png", "uiAtlas": )" +
-                                                 (uiAtlas ? "true" : "false") +
-                                                 R"(, "sprites": [)" + list + "]}");
+                                                 (uiAtlas ? "true" : "false") + R"(, "sprites": [)" + list + "]}");
     }
 };
 

@@ -41,13 +41,11 @@ protected:
         Write(source_ / "Assets/zPak/Main/Config.txt", "config");
         Write(source_ / "Assets/zPak/UI/Views/MainView.prefab", R"({"name": "MainView"})");
         resources_test::WritePng(source_ / "Assets/zPak/UI/Icons/Icons.png");
-        Write(
-            source_ / "Assets/zPak/UI/Icons/Icons.spriteatlas",
-            R"({"texture": "Icons.png", "uiAtlas": true, "sprites": [{"name": "sword", "rect": [0, 0, 4, 4]}]})");
+        Write(source_ / "Assets/zPak/UI/Icons/Icons.spriteatlas",
+              R"({"texture": "Icons.png", "uiAtlas": true, "sprites": [{"name": "sword", "rect": [0, 0, 4, 4]}]})");
         Write(source_ / "App/Configs/Extra.json", "{}");
         std::string image(40'000, '\0');
-        for (std::size_t i = 0; i < image.size(); ++i)
-            image[i] = static_cast<char>((i * 7919) % 251);
+        for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<char>((i * 7919) % 251);
         Write(temp_.path() / "GameMain.dll", image);
         Write(temp_.path() / "signing.key", std::string(kSeed) + "\n");
     }
@@ -93,24 +91,19 @@ TEST_F(Packer, MainLogicPartsJoinToTheSignedImage) {
     const auto table = crates::BundleFile::ReadTable(bytes);
     std::map<std::string, host::crypto::ByteVector> assets;
     for (const auto& e : table.entries)
-        assets[e.path].assign(
-            bytes.begin() + static_cast<std::ptrdiff_t>(table.dataStart + e.offset),
-            bytes.begin() + static_cast<std::ptrdiff_t>(table.dataStart + e.offset + e.size));
+        assets[e.path].assign(bytes.begin() + static_cast<std::ptrdiff_t>(table.dataStart + e.offset),
+                              bytes.begin() + static_cast<std::ptrdiff_t>(table.dataStart + e.offset + e.size));
     std::vector<Kestrel::Utility::Tools::HotfixDllParts::Bytes> parts;
-    for (int i = 0; i < 3; ++i)
-        parts.push_back(assets.at("Assets/zPak/Main/GameMain_" + std::to_string(i) + ".bytes"));
+    for (int i = 0; i < 3; ++i) parts.push_back(assets.at("Assets/zPak/Main/GameMain_" + std::to_string(i) + ".bytes"));
     EXPECT_EQ(parts[0][0], 0x1F) << "gzip";
     const auto image = Kestrel::Utility::Tools::HotfixDllParts::Decode(parts);
     std::ifstream in(temp_.path() / "GameMain.dll", std::ios::binary);
-    const std::string original((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
+    const std::string original((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_EQ(std::string(image.begin(), image.end()), original);
 
-    const auto publicKey =
-        host::crypto::Ed25519ParsePublicKey(Files(options.app).at("GameMain.pub"));
+    const auto publicKey = host::crypto::Ed25519ParsePublicKey(Files(options.app).at("GameMain.pub"));
     ASSERT_TRUE(publicKey);
-    EXPECT_TRUE(host::crypto::Ed25519Verify(
-        image, assets.at("Assets/zPak/Main/GameMain_Signature.bytes"), *publicKey));
+    EXPECT_TRUE(host::crypto::Ed25519Verify(image, assets.at("Assets/zPak/Main/GameMain_Signature.bytes"), *publicKey));
 
     // The sprite sits in its atlas's bundle, the asset list lists every asset.
     EXPECT_EQ(manifest->FindBundleOf("Assets/zPak/UI/Icons/Icons/sword.sprite"),
@@ -137,12 +130,9 @@ TEST_F(Packer, BadInputIsRefusedWithAClearMessage) {
              o.signingKey = temp_.path() / "bad.key";
          },
          "64 hexadecimal"},
-        {"backslash in a file name",
-         [&](auto&) { Write(source_ / "Assets/zPak/Main/a\\b.txt", "x"); }, "backslash"},
-        {"bare name twice", [&](auto&) { Write(source_ / "Assets/zPak/Other/Config.txt", "y"); },
-         "Config"},
-        {"hostile version file name", [](auto& o) { o.versionFileName = "../versions.json"; },
-         "leaves its folder"},
+        {"backslash in a file name", [&](auto&) { Write(source_ / "Assets/zPak/Main/a\\b.txt", "x"); }, "backslash"},
+        {"bare name twice", [&](auto&) { Write(source_ / "Assets/zPak/Other/Config.txt", "y"); }, "Config"},
+        {"hostile version file name", [](auto& o) { o.versionFileName = "../versions.json"; }, "leaves its folder"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -22,18 +22,15 @@ protected:
 TEST_F(AtlasRequests, TwoRequestsShareOneLoad) {
     auto& service = host::SpriteAtlasService::Current();
     std::vector<host::SpriteAtlas*> delivered;
-    ASSERT_TRUE(service.RequestAtlas(
-        "Slow", [&](host::SpriteAtlas* atlas) { delivered.push_back(atlas); }));
-    ASSERT_TRUE(service.RequestAtlas(
-        "Slow", [&](host::SpriteAtlas* atlas) { delivered.push_back(atlas); }));
+    ASSERT_TRUE(service.RequestAtlas("Slow", [&](host::SpriteAtlas* atlas) { delivered.push_back(atlas); }));
+    ASSERT_TRUE(service.RequestAtlas("Slow", [&](host::SpriteAtlas* atlas) { delivered.push_back(atlas); }));
     EXPECT_EQ(spriteMgr_->Loading.size(), 1u);
     RunUntil([&] { return delivered.size() == 2; });
     ASSERT_NE(delivered[0], nullptr);
     EXPECT_EQ(delivered[0], delivered[1]);
     EXPECT_EQ(delivered[0]->name(), "Slow");
     EXPECT_TRUE(spriteMgr_->Loading.empty());
-    EXPECT_EQ(spriteMgr_->SpriteAtlasAssetsDictionary.at("Slow")->refCount(), 1)
-        << "only the manager's hold";
+    EXPECT_EQ(spriteMgr_->SpriteAtlasAssetsDictionary.at("Slow")->refCount(), 1) << "only the manager's hold";
 
     // Loaded: the next request is answered at once.
     host::SpriteAtlas* again = nullptr;
@@ -50,8 +47,7 @@ TEST_F(AtlasRequests, TwoRequestsShareOneLoad) {
 TEST_F(AtlasRequests, ACallbackThatThrowsDoesNotStopTheOthers) {
     bool second = false;
     auto& service = host::SpriteAtlasService::Current();
-    service.RequestAtlas("Fast",
-                         [](host::SpriteAtlas*) { throw std::runtime_error("callback broke"); });
+    service.RequestAtlas("Fast", [](host::SpriteAtlas*) { throw std::runtime_error("callback broke"); });
     service.RequestAtlas("Fast", [&](host::SpriteAtlas* atlas) { second = atlas != nullptr; });
     RunUntil([&] { return second; });
     EXPECT_TRUE(log().Contains(host::LogLevel::Error, "callback broke"));
@@ -60,8 +56,7 @@ TEST_F(AtlasRequests, ACallbackThatThrowsDoesNotStopTheOthers) {
 TEST_F(AtlasRequests, MissingAtlasDropsQueuedCallbacksAndCanBeAskedAgain) {
     int called = 0;
     auto load = spriteMgr_->LoadSpriteAtlas("NoSuchAtlas");
-    host::SpriteAtlasService::Current().RequestAtlas("NoSuchAtlas",
-                                                     [&](host::SpriteAtlas*) { ++called; });
+    host::SpriteAtlasService::Current().RequestAtlas("NoSuchAtlas", [&](host::SpriteAtlas*) { ++called; });
     ASSERT_TRUE(Finish(load));
     EXPECT_TRUE(log().Contains(host::LogLevel::Error, "LoadAtlas：加载不到NoSuchAtlas"));
     EXPECT_EQ(called, 0);

@@ -18,9 +18,7 @@ protected:
         ResMgrExtension::CleanSpriteDic();
     }
 
-    host::UIImage* NewImage(const char* name) {
-        return host::SceneObject::Create(name)->AddComponent<host::UIImage>();
-    }
+    host::UIImage* NewImage(const char* name) { return host::SceneObject::Create(name)->AddComponent<host::UIImage>(); }
 
     static std::string Shown(const host::UIImage* image) {
         return image->sprite() ? image->sprite()->name() : "(none)";
@@ -55,8 +53,7 @@ TEST_F(SpriteAssignment, RendererTakesWhicheverArrives) {
     EXPECT_EQ(renderer->sprite()->name(), "c") << "a failed load keeps the old sprite";
     host::Object::Destroy(&renderer->sceneObject());
     Step();
-    EXPECT_EQ(store().loadedBundleCount(), 1u)
-        << "a view-atlas sprite stays pinned to the resource manager";
+    EXPECT_EQ(store().loadedBundleCount(), 1u) << "a view-atlas sprite stays pinned to the resource manager";
 }
 
 TEST_F(SpriteAssignment, EmptyNamesSetThePlaceholderWithoutALoad) {

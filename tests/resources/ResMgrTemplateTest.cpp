@@ -15,8 +15,7 @@ namespace resident {
 namespace {
 
 std::filesystem::path AppFolder() {
-    if (const char* root = std::getenv("RESIDENT_SOURCE_DIR"))
-        return std::filesystem::path(root) / "app";
+    if (const char* root = std::getenv("RESIDENT_SOURCE_DIR")) return std::filesystem::path(root) / "app";
     return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "app";
 }
 

@@ -58,8 +58,8 @@ TEST_F(ResMgrLoads, EveryPathGivesItsHandleBack) {
         {"scene object with a callback",
          [this] {
              host::SceneObject* instance = nullptr;
-             ASSERT_TRUE(Finish(resMgr_->LoadSceneObjectAsync(
-                 "OtherView", [&](host::SceneObject* o) { instance = o; })));
+             ASSERT_TRUE(
+                 Finish(resMgr_->LoadSceneObjectAsync("OtherView", [&](host::SceneObject* o) { instance = o; })));
              ASSERT_NE(instance, nullptr);
              host::Object::Destroy(instance);
          }},
@@ -73,8 +73,7 @@ TEST_F(ResMgrLoads, EveryPathGivesItsHandleBack) {
         {"view",
          [this] {
              host::SceneObject* instance = nullptr;
-             ASSERT_TRUE(Finish(
-                 resMgr_->LoadViewAsync("MainView", [&](host::SceneObject* o) { instance = o; })));
+             ASSERT_TRUE(Finish(resMgr_->LoadViewAsync("MainView", [&](host::SceneObject* o) { instance = o; })));
              ASSERT_NE(instance, nullptr);
              host::Object::Destroy(instance);
          }},
@@ -82,8 +81,8 @@ TEST_F(ResMgrLoads, EveryPathGivesItsHandleBack) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         c.run();
-        EXPECT_TRUE(NothingHeld()) << store().liveHandleCount() << " handles, "
-                                   << store().loadedBundleCount() << " bundles still held";
+        EXPECT_TRUE(NothingHeld()) << store().liveHandleCount() << " handles, " << store().loadedBundleCount()
+                                   << " bundles still held";
     }
 }
 
@@ -146,8 +145,7 @@ TEST_F(ResMgrLoads, KeysAreBareNameFullPathAndShortPathCaseSensitive) {
 
 TEST_F(ResMgrLoads, GlyphAtlasLoadsWithItsTexture) {
     using Game::FloatingText::DamageTextGlyphAtlas;
-    auto handle = Run(resMgr_->LoadAssetAsync(
-        "English", crates::AssetType::Of<DamageTextGlyphAtlas>("glyphatlas")));
+    auto handle = Run(resMgr_->LoadAssetAsync("English", crates::AssetType::Of<DamageTextGlyphAtlas>("glyphatlas")));
     ASSERT_TRUE(handle && *handle);
     auto* atlas = (*handle)->GetAsset<DamageTextGlyphAtlas>();
     EXPECT_EQ(atlas->LanguageName(), "English");
@@ -186,8 +184,7 @@ TEST_F(ResMgrLoads, StaleViewLoadsEndInCancellation) {
     const Case cases[] = {
         {"prefetch",
          [this] {
-             resMgr_->PrefetchView("OtherView", Kestrel::Utility::Tools::StartupLoadQueue(1),
-                                   [] { return true; });
+             resMgr_->PrefetchView("OtherView", Kestrel::Utility::Tools::StartupLoadQueue(1), [] { return true; });
          }},
         {"cancelled prefetch", [this] { resMgr_->CancelViewPrefetch(); }},
         {"new asset list", [this] { resMgr_->Initial().Forget(); }},
@@ -195,8 +192,7 @@ TEST_F(ResMgrLoads, StaleViewLoadsEndInCancellation) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         bool delivered = false;
-        auto load =
-            resMgr_->LoadViewAsync("MainView", [&](host::SceneObject*) { delivered = true; });
+        auto load = resMgr_->LoadViewAsync("MainView", [&](host::SceneObject*) { delivered = true; });
         Step();
         ASSERT_FALSE(load.isCompleted()) << "the template is still being fetched";
         c.makeStale();
@@ -211,8 +207,7 @@ TEST_F(ResMgrLoads, StaleViewLoadsEndInCancellation) {
         crates::Crates::UnloadAllAssetBundles(true);
         std::filesystem::remove_all(temp_.path() / "cache" / ".download-resume");
         for (const auto& entry : std::filesystem::directory_iterator(temp_.path() / "cache"))
-            if (entry.path().filename().string().starts_with("zpak_ui_views_"))
-                std::filesystem::remove(entry.path());
+            if (entry.path().filename().string().starts_with("zpak_ui_views_")) std::filesystem::remove(entry.path());
     }
 }
 

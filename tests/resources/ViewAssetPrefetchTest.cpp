@@ -31,13 +31,11 @@ TEST_F(ViewPrefetch, SameViewAdoptsItAndTiesTheSpritesToTheInstance) {
     EXPECT_TRUE(prefetch->IsReady());
     EXPECT_EQ(prefetch->FullPath, "Assets/zPak/UI/Views/MainView.prefab");
     host::SceneObject* view = nullptr;
-    ASSERT_TRUE(
-        Finish(resMgr_->LoadViewAsync("MainView", [&](host::SceneObject* o) { view = o; })));
+    ASSERT_TRUE(Finish(resMgr_->LoadViewAsync("MainView", [&](host::SceneObject* o) { view = o; })));
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(prefetch->Disposed);
     EXPECT_EQ(resMgr_->_viewPrefetch, nullptr);
-    EXPECT_EQ(store().loadedBundleCount(), 3u)
-        << "template and both sprite bundles stay with the view";
+    EXPECT_EQ(store().loadedBundleCount(), 3u) << "template and both sprite bundles stay with the view";
     host::Object::Destroy(view);
     EXPECT_TRUE(NothingHeld());
 }
@@ -45,8 +43,7 @@ TEST_F(ViewPrefetch, SameViewAdoptsItAndTiesTheSpritesToTheInstance) {
 TEST_F(ViewPrefetch, OtherViewLeavesItInPlace) {
     auto prefetch = Prefetch({"b"});
     host::SceneObject* view = nullptr;
-    ASSERT_TRUE(
-        Finish(resMgr_->LoadViewAsync("OtherView", [&](host::SceneObject* o) { view = o; })));
+    ASSERT_TRUE(Finish(resMgr_->LoadViewAsync("OtherView", [&](host::SceneObject* o) { view = o; })));
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(resMgr_->_viewPrefetch, prefetch);
     EXPECT_TRUE(prefetch->IsReady());

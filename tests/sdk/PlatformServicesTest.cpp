@@ -4,9 +4,9 @@
 #include <set>
 
 #include "host/app/Screen.h"
+#include "registry/RegistrationHooks.h"
 #include "sdk/LoginSDK_Kestrel.h"
 #include "sdk/PlatformServices.h"
-#include "registry/RegistrationHooks.h"
 #include "sdk/SdkTestFixture.h"
 
 namespace resident {
@@ -121,7 +121,9 @@ TEST_F(PlatformServicesTest, ATypeRegisteredTwiceSkipsTheWholeStart) {
 
     auto errors = log().lines(LogLevel::Error);
     ASSERT_EQ(errors.size(), 2u);
-    EXPECT_EQ(errors[0], "[GameMgr] Type(FakePay1)包含多个不同的sdk类型正常人handle不住，bug满sky飞。放弃fantasy学习QuillonAppSDK进行拆分");
+    EXPECT_EQ(errors[0],
+              "[GameMgr] "
+              "Type(FakePay1)包含多个不同的sdk类型正常人handle不住，bug满sky飞。放弃fantasy学习QuillonAppSDK进行拆分");
     EXPECT_NE(errors[1].find("Type(FakeLogin1)"), std::string::npos);
     EXPECT_EQ(GameMgr::LoginSDKMgr->SDKCount(), 0);
     EXPECT_TRUE(GameMgr::PaySDKMgr->All.empty());
@@ -141,8 +143,7 @@ TEST_F(PlatformServicesTest, RegistrationsOfNoKindAreSkippedAndAnUnknownKindRais
     GameMgr::Register(static_cast<GameSDKType>(5), "FakeLogin2");
     EXPECT_THROW(PlatformServices::InitialPlatformServices(), std::out_of_range);
     ASSERT_FALSE(GameMgr::LoginSDKMgr->_Sdks.empty());
-    EXPECT_EQ(GameMgr::LoginSDKMgr->_Sdks.back()->SDKName(), "login1")
-        << "kinds before the bad one were created";
+    EXPECT_EQ(GameMgr::LoginSDKMgr->_Sdks.back()->SDKName(), "login1") << "kinds before the bad one were created";
 }
 
 TEST_F(PlatformServicesTest, ManagersChooseAndFanOutByTheirRules) {
@@ -168,8 +169,8 @@ TEST_F(PlatformServicesTest, ManagersChooseAndFanOutByTheirRules) {
     login.Logout();
     EXPECT_TRUE(log().Contains(LogLevel::Warning, "[LoginSDKMgr][login1] Logout"));
     EXPECT_TRUE(log().Contains(LogLevel::Error, "[LoginSDKMgr][login1] Logout : gone"));
-    EXPECT_EQ(Calls::log, (std::vector<std::string>{"login1.Initial", "login2.Initial", "login2.Login",
-                                                    "login1.Logout", "login2.Logout"}))
+    EXPECT_EQ(Calls::log, (std::vector<std::string>{"login1.Initial", "login2.Initial", "login2.Login", "login1.Logout",
+                                                    "login2.Logout"}))
         << "a failing logout does not stop the others";
 
     pay.SetSDKName("x");
@@ -190,9 +191,11 @@ TEST_F(PlatformServicesTest, NotificationBridgeOfTheUtilitySdks) {
     ASSERT_EQ(responses->size(), 2u);
     EXPECT_EQ(responses->at(0)->Get<std::string>("key"), "own");
     EXPECT_EQ(responses->at(1)->Get<std::string>("key"), "join");
-    EXPECT_TRUE(log().Contains(LogLevel::Warning, "[SDK_PostNCResponse] sdkName: QQGroupSDK 已包含key: join，不会覆盖这个key"));
+    EXPECT_TRUE(
+        log().Contains(LogLevel::Warning, "[SDK_PostNCResponse] sdkName: QQGroupSDK 已包含key: join，不会覆盖这个key"));
 
-    PlatformServices::PostSDKError("X", "E", NotifyTable::Make({{"sdk", std::string("old")}, {"msg", std::string("m")}}));
+    PlatformServices::PostSDKError("X", "E",
+                                   NotifyTable::Make({{"sdk", std::string("old")}, {"msg", std::string("m")}}));
     ASSERT_EQ(errors->size(), 1u);
     EXPECT_EQ(errors->at(0)->Get<std::string>("sdk"), "X");
     EXPECT_EQ(errors->at(0)->Get<std::string>("event"), "E");

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "host/analytics/AnalyticsSdk.h"
+#include "registry/RegistrationHooks.h"
 #include "sdk/PlatformServices.h"
 #include "sdk/QiYuSDK_WTF.h"
 #include "sdk/QuillonAppSDK_Login.h"
-#include "registry/RegistrationHooks.h"
 #include "sdk/SdkTestFixture.h"
 
 namespace resident {

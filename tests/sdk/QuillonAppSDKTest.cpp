@@ -37,9 +37,9 @@ protected:
         return android->CallsTo(SimulatedAndroid::kActivityClass, method);
     }
     static SDKInfo Role(const std::string& name, const std::string& vip) {
-        return {{"roleId", "r1"},  {"roleName", name},      {"roleLevel", "3"},   {"roleCreateTime", "100"},
-                {"serverId", "s1"}, {"serverName", "One"}, {"vipLevel", vip},    {"balance", "0"},
-                {"partyName", "P"}};
+        return {{"roleId", "r1"},          {"roleName", name}, {"roleLevel", "3"},
+                {"roleCreateTime", "100"}, {"serverId", "s1"}, {"serverName", "One"},
+                {"vipLevel", vip},         {"balance", "0"},   {"partyName", "P"}};
     }
 
     QuillonAppSDK_Login* login = nullptr;
@@ -76,8 +76,7 @@ TEST_F(QuillonAppSDKTest, LateLoginAnswersGoToTheNewestCallback) {
 TEST_F(QuillonAppSDKTest, LoginFailuresReachTheGameAsFail) {
     std::vector<LoginCallBackData> results;
     login->Login([&](const LoginCallBackData& d) { results.push_back(d); });
-    activity().Answer("loginCb",
-                      R"({"code":5,"message":"cancelled","data":{"ptOpenId":"open-refused"}})");
+    activity().Answer("loginCb", R"({"code":5,"message":"cancelled","data":{"ptOpenId":"open-refused"}})");
     activity().Answer("loginCb", R"({"code":0,"message":"ok","data":{}})");
     Step();
     ASSERT_EQ(results.size(), 2u);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/DeviceInfo.h"
 #include "core/NotificationCentre.h"
 #include "host/android/AndroidJava.h"
 #include "host/android/SimulatedAndroid.h"
@@ -14,6 +15,7 @@
 #include "host/app/Application.h"
 #include "host/prefs/Preferences.h"
 #include "host/scene/SceneObject.h"
+#include "registry/GameConfig.h"
 #include "sdk/AdSDKMgr.h"
 #include "sdk/LoginSDKMgr.h"
 #include "sdk/ParapetSupportAndroid.h"
@@ -23,8 +25,6 @@
 #include "sdk/StatisticSDKMgr.h"
 #include "sdk/ThinkingStatisticSDK.h"
 #include "sdk/WhatTheFuckSDKMgr.h"
-#include "core/DeviceInfo.h"
-#include "registry/GameConfig.h"
 #include "startup/GameMgr.h"
 #include "support/EngineFixture.h"
 
@@ -42,7 +42,8 @@ inline std::filesystem::path SourceAppFolder() {
 // picks, preferences in the data folder, and a scripted Java side.
 class SdkFixture : public host::test::EngineFixture {
 protected:
-    explicit SdkFixture(host::android::SimulatedAndroidSettings native = host::android::SimulatedAndroidSettings::Responsive()) {
+    explicit SdkFixture(
+        host::android::SimulatedAndroidSettings native = host::android::SimulatedAndroidSettings::Responsive()) {
         std::filesystem::copy(SourceAppFolder(), app_.path() / "app", std::filesystem::copy_options::recursive);
         host::ApplicationSettings settings;
         settings.platform = host::RuntimePlatform::Android;

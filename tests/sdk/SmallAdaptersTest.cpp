@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "host/text/Strings.h"
 #include "sdk/AndroidNativeSDK.h"
 #include "sdk/LoginSDK_Guest.h"
 #include "sdk/LoginSDK_Kestrel.h"
 #include "sdk/QQGroupSDK.h"
 #include "sdk/QiYuSDK_WTF.h"
-#include "host/text/Strings.h"
 #include "sdk/SdkTestFixture.h"
 
 namespace resident {
@@ -53,10 +53,11 @@ TEST_F(SmallAdaptersTest, GuestKeepsItsIdentityAcrossRuns) {
 TEST_F(SmallAdaptersTest, DefaultLoginHandsBackToTheGame) {
     auto& kestrel = Create<LoginSDK_Kestrel>();
     int loggedOut = 0, exits = 0;
-    kestrel.Initial([&] { ++loggedOut; }, [&](std::function<void()> next) {
-        ++exits;
-        EXPECT_FALSE(next);
-    });
+    kestrel.Initial([&] { ++loggedOut; },
+                    [&](std::function<void()> next) {
+                        ++exits;
+                        EXPECT_FALSE(next);
+                    });
     try {
         kestrel.Login(nullptr);
         ADD_FAILURE() << "Login must not be reached";
@@ -136,7 +137,8 @@ TEST_F(SmallAdaptersTest, CustomerServiceRequestsReachTheWrapperWithTheirTypes) 
 TEST_F(SmallAdaptersTest, ToastsShowOnTheActivityOrNotAtAll) {
     auto& native = Create<AndroidNativeSDK>();
     native.Initial();
-    nc->Post("AndroidNativeSDK", NotifyTable::Make({{"event", std::string("showToast")}, {"msg", std::string("saved")}}));
+    nc->Post("AndroidNativeSDK",
+             NotifyTable::Make({{"event", std::string("showToast")}, {"msg", std::string("saved")}}));
     EXPECT_EQ(android->toasts(), std::vector<std::string>{"saved"});
     EXPECT_EQ(ArgsOf("android.widget.Toast", "makeText").at(2), "0") << "the short duration";
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "host/analytics/AnalyticsSdk.h"
-#include "sdk/PlatformServices.h"
 #include "host/text/Strings.h"
+#include "sdk/PlatformServices.h"
 #include "sdk/SdkTestFixture.h"
 #include "sdk/StatisticSDKDouble.h"
 
@@ -127,8 +127,8 @@ TEST_F(StatisticSDKMgrTest, AnalyticsAdapterFollowsTheHandedOverIdentity) {
     ASSERT_NE(setOnce, events.end());
     EXPECT_EQ((*setOnce)["properties"]["ks_device_id"], deviceId);
 
-    nc->Post("ThinkingDataSetDistinctId", NotifyTable::Make({{"PtOpenId", std::string("pt-open-9")},
-                                                             {"distinctId", std::string("d")}}));
+    nc->Post("ThinkingDataSetDistinctId",
+             NotifyTable::Make({{"PtOpenId", std::string("pt-open-9")}, {"distinctId", std::string("d")}}));
     EXPECT_EQ(analytics.GetDistinctId(), "pt-open-9");
     EXPECT_EQ(GameMgr::SaveDate["ThinkingData_DistinctId"], "pt-open-9");
     nc->Post("ThinkingDataSetDistinctId", NotifyTable::Make({{"distinctId", std::string("")}}));

@@ -11,8 +11,8 @@ namespace {
 class ArgumentsParserTest : public host::test::EngineFixture {};
 
 TEST_F(ArgumentsParserTest, NamedValuesFlagsAndCaseInsensitiveKeys) {
-    ArgumentsParser::Parse({"player", "-server", "10.0.0.1:8080", "-Debug", "-port", "7000", "--Mode", "fast",
-                            "-port", "7001", "-ratio", "1.25", "-name", "x"});
+    ArgumentsParser::Parse({"player", "-server", "10.0.0.1:8080", "-Debug", "-port", "7000", "--Mode", "fast", "-port",
+                            "7001", "-ratio", "1.25", "-name", "x"});
     EXPECT_EQ(ArgumentsParser::GetValue("server", ""), "10.0.0.1:8080");
     EXPECT_TRUE(ArgumentsParser::GetValue("DEBUG", false)) << "a flag followed by another key is true";
     EXPECT_EQ(ArgumentsParser::GetValue("Debug", std::string()), "true");
@@ -32,10 +32,11 @@ TEST_F(ArgumentsParserTest, NumbersConvertAsThePlatformReadsThem) {
         double asDouble;
     };
     const Case cases[] = {
-        {"7000", 7000, 7000.0}, {"+7000", 7000, 7000.0}, {" 42 ", 42, 42.0},
-        {"1.5", -1, 1.5},       {"1e3", -1, 1000.0},     {"+", -1, -1.0},
-        {"+-3", -1, -1.0},      {"", -1, -1.0},          {"12ab", -1, -1.0},
-        {"99999999999", -1, 99999999999.0},
+        {"7000", 7000, 7000.0}, {"+7000", 7000, 7000.0},
+        {" 42 ", 42, 42.0},     {"1.5", -1, 1.5},
+        {"1e3", -1, 1000.0},    {"+", -1, -1.0},
+        {"+-3", -1, -1.0},      {"", -1, -1.0},
+        {"12ab", -1, -1.0},     {"99999999999", -1, 99999999999.0},
     };
     for (const auto& c : cases) {
         ArgumentsParser::Parse({"player", "-n", c.text});

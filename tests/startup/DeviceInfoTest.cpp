@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "core/DeviceInfo.h"
 #include "host/android/AndroidJava.h"
 #include "host/android/SimulatedAndroid.h"
 #include "host/app/Application.h"
 #include "host/app/SystemInfo.h"
-#include "core/DeviceInfo.h"
 #include "support/EngineFixture.h"
 
 namespace resident {

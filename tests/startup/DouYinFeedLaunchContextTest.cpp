@@ -39,8 +39,8 @@ TEST_F(DouYinFeedLaunchContextTest, WhoCountsAsAFeedUser) {
         bool revisit, acquisition;
     };
     const Case cases[] = {
-        {"1043041", "5", "1", true, false},  {"3041", "0", "2", false, true}, {"3041", "4", "2", false, false},
-        {"3042", "0", "2", false, false},    {"3041", "0", "3", false, false},
+        {"1043041", "5", "1", true, false}, {"3041", "0", "2", false, true},  {"3041", "4", "2", false, false},
+        {"3042", "0", "2", false, false},   {"3041", "0", "3", false, false},
     };
     for (const auto& c : cases) {
         DouYinFeedLaunchContext::Resolve(c.scene, c.feedScene, std::nullopt, "cid", c.channel);

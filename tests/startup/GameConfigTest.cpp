@@ -5,12 +5,12 @@
 #include <iterator>
 
 #include "host/Errors.h"
-#include "startup/ConstMgr.h"
 #include "registry/DeploymentSetting.h"
 #include "registry/GameConfig.h"
-#include "startup/GameMgr.h"
 #include "registry/GameServerGroup.h"
 #include "registry/RuntimeGameServer.h"
+#include "startup/ConstMgr.h"
+#include "startup/GameMgr.h"
 #include "startup/StartupFixture.h"
 
 namespace resident {
@@ -115,9 +115,9 @@ TEST_F(GameConfigTest, ExtensionOrEmpty) {
         const char* name;
         const char* extension;
     };
-    for (auto [name, extension] : {Case{"lua_7a9c", ".empty"}, Case{"a.b.bundle", ".bundle"},
-                                   Case{"atlas_3f2a.bundle", ".bundle"}, Case{"dir.v2/file", ".empty"},
-                                   Case{"trailing.", ".empty"}, Case{"", ".empty"}})
+    for (auto [name, extension] :
+         {Case{"lua_7a9c", ".empty"}, Case{"a.b.bundle", ".bundle"}, Case{"atlas_3f2a.bundle", ".bundle"},
+          Case{"dir.v2/file", ".empty"}, Case{"trailing.", ".empty"}, Case{"", ".empty"}})
         EXPECT_EQ(GameConfig::GetExtensionOrEmpty(name), extension) << name;
     EXPECT_EQ(GameConfig::FileName_StageConfig("s1"), "StageConfig_s1");
 }

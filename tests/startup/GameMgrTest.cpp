@@ -48,8 +48,8 @@ TEST_F(GameMgrTest, CheckModeLogsTheSceneAndTheChosenMode) {
     const std::string& scene = host::SceneManager::GetActiveScene().name();
     EXPECT_TRUE(log().Contains(LogLevel::Info, "[GameMgr] : CheckMode " + scene));
     EXPECT_EQ(mgr->CurrentStartMode, GameMgr::ModeForSceneName(scene));
-    EXPECT_TRUE(log().Contains(LogLevel::Info, std::string("GameMgr : 进入模式 : ") +
-                                                   std::string(ToString(mgr->CurrentStartMode))));
+    EXPECT_TRUE(log().Contains(LogLevel::Info,
+                               std::string("GameMgr : 进入模式 : ") + std::string(ToString(mgr->CurrentStartMode))));
 }
 
 TEST_F(GameMgrTest, UnknownSceneWarnsAndFallsBackToOther) {
@@ -152,7 +152,8 @@ TEST_F(GameMgrTest, CatchProgressRelaysMovedProgressEachFrameAndEndsWithOne) {
     }
 
     std::vector<float> calls;
-    auto task = GameMgr::CatchProgress(std::shared_ptr<host::AsyncOperation>(), [&calls](float p) { calls.push_back(p); });
+    auto task =
+        GameMgr::CatchProgress(std::shared_ptr<host::AsyncOperation>(), [&calls](float p) { calls.push_back(p); });
     EXPECT_EQ(calls, (std::vector<float>{0, 1})) << "a missing operation counts as done";
 }
 

@@ -6,9 +6,9 @@
 #include "host/localization/CultureInfo.h"
 #include "host/localization/Localization.h"
 #include "host/text/Format.h"
+#include "registry/LocalLocalizeTool.h"
 #include "startup/GameMgr.h"
 #include "startup/Iso3166Helper.h"
-#include "registry/LocalLocalizeTool.h"
 #include "startup/StartupFixture.h"
 
 namespace resident {

@@ -93,8 +93,7 @@ private:
     void HandleGet(const httplib::Request& request, httplib::Response& response);
     void Record(const httplib::Request& request);
     HttpFault TakeFault();
-    void ServeBody(httplib::Response& response, std::shared_ptr<const std::string> body, long status,
-                   HttpFault fault);
+    void ServeBody(httplib::Response& response, std::shared_ptr<const std::string> body, long status, HttpFault fault);
     bool Send(const std::string& data, std::size_t offset, std::size_t length, httplib::DataSink& sink);
     bool Sleep(double seconds);
 

@@ -2,12 +2,12 @@
 // with a message and a non-zero exit, progress, and repeatable output.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <sys/wait.h>
 
 #include "support/EngineFixture.h"
 
@@ -55,8 +55,8 @@ TEST(ResidentPackCli, HelpAndRefusals) {
     const Case cases[] = {
         {"", "--source is required"},
         {"--frobnicate", "--frobnicate"},
-        {"--source '" + (dir.path() / "missing").string() + "' --cdn '" + (dir.path() / "cdn").string() +
-             "' --app '" + (dir.path() / "app").string() + "'",
+        {"--source '" + (dir.path() / "missing").string() + "' --cdn '" + (dir.path() / "cdn").string() + "' --app '" +
+             (dir.path() / "app").string() + "'",
          "missing"},
     };
     for (const Case& c : cases) {
@@ -77,7 +77,7 @@ TEST(ResidentPackCli, PacksATreeTheSameWayTwice) {
         const fs::path cdn = dir.path() / ("cdn" + std::to_string(i));
         const fs::path app = dir.path() / ("app" + std::to_string(i));
         ToolRun run = Pack(dir.path(), "--source '" + source.string() + "' --cdn '" + cdn.string() + "' --app '" +
-                                       app.string() + "' --version 7");
+                                           app.string() + "' --version 7");
         ASSERT_EQ(run.exitCode, 0) << run.err;
         EXPECT_FALSE(run.out.empty() && run.err.empty()) << "the tool reports its progress";
         for (const auto& entry : fs::recursive_directory_iterator(cdn)) {

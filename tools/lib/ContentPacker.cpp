@@ -41,7 +41,9 @@ void WriteBytes(const fs::path& path, host::crypto::ByteSpan bytes) {
     if (!out.flush()) throw host::IoError("cannot write " + path.string());
 }
 
-void WriteText(const fs::path& path, std::string_view text) { WriteBytes(path, host::crypto::AsBytes(text)); }
+void WriteText(const fs::path& path, std::string_view text) {
+    WriteBytes(path, host::crypto::AsBytes(text));
+}
 
 std::string Generic(const fs::path& path) {
     const auto u8 = path.generic_u8string();
@@ -138,14 +140,14 @@ std::vector<Asset> CollectAssets(const fs::path& source) {
 }
 
 void AddMainLogic(const PackOptions& options, std::vector<Asset>& assets, const fs::path& app) {
-    if (options.mainLogicParts != 2 && options.mainLogicParts != 3)
-        throw host::ArgumentError("--parts must be 2 or 3");
+    if (options.mainLogicParts != 2 && options.mainLogicParts != 3) throw host::ArgumentError("--parts must be 2 or 3");
     if (!options.signingKey) throw host::ArgumentError("the main logic needs a signing key (--signing-key)");
     const ByteVector image = ReadBytes(*options.mainLogic);
     if (image.empty()) throw host::ArgumentError("the main-logic image is empty");
     const ByteVector keyBytes = ReadBytes(*options.signingKey);
     std::string keyText(keyBytes.begin(), keyBytes.end());
-    keyText.erase(std::remove_if(keyText.begin(), keyText.end(), [](char c) { return std::isspace(static_cast<unsigned char>(c)); }),
+    keyText.erase(std::remove_if(keyText.begin(), keyText.end(),
+                                 [](char c) { return std::isspace(static_cast<unsigned char>(c)); }),
                   keyText.end());
     ByteVector seed;
     if (keyText.size() != 64 || !host::crypto::TryFromHex(keyText, seed))
@@ -159,8 +161,9 @@ void AddMainLogic(const PackOptions& options, std::vector<Asset>& assets, const 
         const std::size_t begin = std::min(packed.size(), i * share);
         const std::size_t end = i + 1 == parts ? packed.size() : std::min(packed.size(), begin + share);
         const std::string path = std::string(kMainDir) + "/GameMain_" + std::to_string(i) + ".bytes";
-        assets.push_back({path, "raw", ByteVector(packed.begin() + static_cast<std::ptrdiff_t>(begin),
-                                                  packed.begin() + static_cast<std::ptrdiff_t>(end)),
+        assets.push_back({path, "raw",
+                          ByteVector(packed.begin() + static_cast<std::ptrdiff_t>(begin),
+                                     packed.begin() + static_cast<std::ptrdiff_t>(end)),
                           InfoOf(path)});
     }
     const auto signature = host::crypto::Ed25519Sign(image, seed);
@@ -202,7 +205,8 @@ void CheckOptions(const PackOptions& options) {
 std::vector<AssetInfo> AddAssetList(std::vector<Asset>& assets) {
     std::vector<AssetInfo> infos;
     for (const auto& asset : assets) infos.push_back(asset.info);
-    std::sort(infos.begin(), infos.end(), [](const AssetInfo& a, const AssetInfo& b) { return a.FullPath() < b.FullPath(); });
+    std::sort(infos.begin(), infos.end(),
+              [](const AssetInfo& a, const AssetInfo& b) { return a.FullPath() < b.FullPath(); });
     AssetInfoList::ParseAssetInfo(infos);  // bare names, full and short paths must stay unique
     const std::string listPath = std::string(kMainDir) + "/AssetInfosBin.bytes";
     assets.push_back({listPath, "raw", AssetInfoList::Encode(infos), InfoOf(listPath)});
@@ -238,8 +242,8 @@ ManifestBundle WriteBundle(const std::string& name, std::vector<BundleAsset>& me
     bundle.size = static_cast<std::int64_t>(file.size());
     bundle.hash = digest;
     for (const auto& member : members) bundle.assets.push_back({member.path, member.type});
-    const fs::path target = options.extensionless ? options.cdn / name / (digest.substr(0, 8) + ".empty")
-                                                  : options.cdn / bundle.file;
+    const fs::path target =
+        options.extensionless ? options.cdn / name / (digest.substr(0, 8) + ".empty") : options.cdn / bundle.file;
     WriteBytes(target, file);
     Report(options, "bundle " + bundle.file + " (" + std::to_string(members.size()) + " assets)");
     return bundle;
@@ -265,7 +269,8 @@ std::string WriteVersionFile(const Manifest& manifest, const PackOptions& option
     VersionFile version;
     version.version = options.version;
     version.timestamp = options.timestamp;
-    const std::string manifestFile = options.manifestName + "_" + host::crypto::Md5Hex(manifestText).substr(0, 8) + ".json";
+    const std::string manifestFile =
+        options.manifestName + "_" + host::crypto::Md5Hex(manifestText).substr(0, 8) + ".json";
     version.manifests.push_back({options.manifestName, manifestFile, static_cast<std::int64_t>(manifestText.size()),
                                  host::crypto::Md5Hex(manifestText)});
     WriteText(options.cdn / manifestFile, manifestText);

@@ -65,7 +65,8 @@ host::Image Compose(std::vector<Pending>& items, int width) {
         p.y = placed.y;
     }
     host::Image atlas(width, shelf.height(), 4);
-    for (std::size_t i = 0; i < atlas.pixels.size(); i += 4) atlas.pixels[i] = atlas.pixels[i + 1] = atlas.pixels[i + 2] = 255;
+    for (std::size_t i = 0; i < atlas.pixels.size(); i += 4)
+        atlas.pixels[i] = atlas.pixels[i + 1] = atlas.pixels[i + 2] = 255;
     for (auto& p : items) {
         Blit(atlas, p);
         auto w = static_cast<float>(atlas.width), h = static_cast<float>(atlas.height);
@@ -158,11 +159,10 @@ std::optional<DamageTextAtlasBuilder::Output> DamageTextAtlasBuilder::Build(cons
     hasher.Update(host::crypto::ByteSpan(out.sharedAtlas.pixels));
     hasher.Update(host::crypto::ByteSpan(out.languageAtlas.pixels));
     out.atlas = std::make_unique<DamageTextGlyphAtlas>(input.languageName);
-    out.atlas->SetBuildData(input.languageName, DamageTextGlyphAtlas::CurrentSchemaVersion, hasher.FinalHex(),
-                            nullptr, nullptr, glyphs, input.entries);
+    out.atlas->SetBuildData(input.languageName, DamageTextGlyphAtlas::CurrentSchemaVersion, hasher.FinalHex(), nullptr,
+                            nullptr, glyphs, input.entries);
     // Distance is spread pixels per half range: the shader's gradient scale.
-    out.atlas->SetDrawingParameters(0.297f, 0.301f, 0.75f, 0.75f, 0, static_cast<float>(input.spread), 0,
-                                    {0, 0, 0, 1});
+    out.atlas->SetDrawingParameters(0.297f, 0.301f, 0.75f, 0.75f, 0, static_cast<float>(input.spread), 0, {0, 0, 0, 1});
     return out;
 }
 
@@ -172,7 +172,8 @@ std::array<host::Image, 3> DamageTextAtlasBuilder::DefaultSprites() {
         host::Image image(w, h, 4);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
-                float coverage = std::clamp(0.5f - d(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f), 0.0f, 1.0f);
+                float coverage =
+                    std::clamp(0.5f - d(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f), 0.0f, 1.0f);
                 std::uint8_t* p = image.at(x, y);
                 p[0] = rgb[0];
                 p[1] = rgb[1];

@@ -29,8 +29,8 @@ public:
         std::filesystem::path sharedFont;
         std::filesystem::path languageFont;  // empty: the shared font
         int languageFaceIndex = 0;
-        std::u16string languageCharacters;    // up to 87 distinct characters, in slot order from 41
-        std::array<host::Image, 3> sprites;   // slots 38, 39, 40 (RGBA)
+        std::u16string languageCharacters;   // up to 87 distinct characters, in slot order from 41
+        std::array<host::Image, 3> sprites;  // slots 38, 39, 40 (RGBA)
         std::vector<DamageTextLocalizedEntry> entries;
         int pixelSize = 48;
         int spread = 8;

@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "tools/lib/DamageTextAtlasBuilder.h"
 #include "floatingtext/FloatingTextManager.h"
 #include "floatingtext/FloatingTextRendererFeature.h"
 #include "host/graphics/Camera.h"
@@ -16,6 +15,7 @@
 #include "host/scene/SceneObject.h"
 #include "host/text/Utf16.h"
 #include "host/time/Clock.h"
+#include "tools/lib/DamageTextAtlasBuilder.h"
 
 namespace resident::Game::FloatingText {
 namespace {
@@ -71,9 +71,10 @@ bool RenderFloatingTextDemo(const std::filesystem::path& pngPath, std::string* e
     using Style = FloatingTextAnimationStyle;
     const host::Vec3 side = host::Vec3::right();
     const FloatingTextLayout plain;
-    manager->CreateDamageText({-3.2f, 2.2f, 0}, u"1234", {1, 1, 1, 1}, 5, 1.2f, Style::Standard, 0, 1, side, plain, 0, 0);
-    manager->CreateDamageText({-3.6f, 0.4f, 0}, u"-587", {1, 0.55f, 0.3f, 1}, 4, 1.2f, Style::HorizontalArc, 0, -1, side,
-                              plain, 0, 0);
+    manager->CreateDamageText({-3.2f, 2.2f, 0}, u"1234", {1, 1, 1, 1}, 5, 1.2f, Style::Standard, 0, 1, side, plain, 0,
+                              0);
+    manager->CreateDamageText({-3.6f, 0.4f, 0}, u"-587", {1, 0.55f, 0.3f, 1}, 4, 1.2f, Style::HorizontalArc, 0, -1,
+                              side, plain, 0, 0);
     manager->CreateDamageText({0.2f, 2.6f, 0}, u"99999", {1, 0.3f, 0.2f, 1}, 7, 1.5f, Style::Critical,
                               FloatingTextData::Critical | FloatingTextData::Bold, 1, side, plain, 0, 0);
     manager->CreateDamageText({3.4f, 1.6f, 0}, u"+2500", {0.35f, 1, 0.45f, 1}, 5, 1.2f, Style::Element,
@@ -83,7 +84,8 @@ bool RenderFloatingTextDemo(const std::filesystem::path& pngPath, std::string* e
         FloatingTextLayout withIcon({0.35f, 0}, {-0.9f, 0}, {0.6f, 0.6f}, {0, 0}, {24, 14}, 0,
                                     FloatingTextHorizontalAlignment::Center);
         manager->CreateDamageText({0.4f, -0.6f, 0}, host::Utf8ToUtf16(entry.Text()), entry.Color(), 7, 1.5f,
-                                  Style::SuperCritical, FloatingTextData::SuperCriticalGradient, 1, side, withIcon, 38, 39);
+                                  Style::SuperCritical, FloatingTextData::SuperCriticalGradient, 1, side, withIcon, 38,
+                                  39);
     }
     // Pose the burst just after the pop, when every style is fully visible.
     for (int i = 0; i < 14; ++i) {

@@ -10,7 +10,7 @@ namespace resident::Game::FloatingText {
 // PNG. Runs on a private engine with a manual clock, so it can be called from
 // any program with or without a running engine. False with `error` set when
 // no GPU or no font is available or the file cannot be written.
-bool RenderFloatingTextDemo(const std::filesystem::path& pngPath, std::string* error = nullptr,
-                            int width = 640, int height = 360);
+bool RenderFloatingTextDemo(const std::filesystem::path& pngPath, std::string* error = nullptr, int width = 640,
+                            int height = 360);
 
 }  // namespace resident::Game::FloatingText

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/lib/DamageTextAtlasBuilder.h"
 #include "host/text/Utf16.h"
+#include "tools/lib/DamageTextAtlasBuilder.h"
 
 namespace resident {
 

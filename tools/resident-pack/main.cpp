@@ -28,8 +28,12 @@ constexpr std::string_view kUsage = R"(usage: resident-pack --source DIR --cdn D
   --help              this text
 )";
 
-bool ParseNumber(std::string_view text, int& value) { return host::TryParseInt(text, value); }
-bool ParseNumber(std::string_view text, std::int64_t& value) { return host::TryParseInt64(text, value); }
+bool ParseNumber(std::string_view text, int& value) {
+    return host::TryParseInt(text, value);
+}
+bool ParseNumber(std::string_view text, std::int64_t& value) {
+    return host::TryParseInt64(text, value);
+}
 
 }  // namespace
 
@@ -56,17 +60,28 @@ int main(int argc, char** argv) {
         if (arg == "--help" || arg == "-h") {
             std::cout << kUsage;
             return 0;
-        } else if (arg == "--source") options.source = value();
-        else if (arg == "--cdn") options.cdn = value();
-        else if (arg == "--app") options.app = value();
-        else if (arg == "--version") options.version = value();
-        else if (arg == "--timestamp") number(options.timestamp);
-        else if (arg == "--manifest") options.manifestName = value();
-        else if (arg == "--version-file") options.versionFileName = value();
-        else if (arg == "--extensionless") options.extensionless = true;
-        else if (arg == "--main-logic") options.mainLogic = value();
-        else if (arg == "--parts") number(options.mainLogicParts);
-        else if (arg == "--signing-key") options.signingKey = value();
+        } else if (arg == "--source")
+            options.source = value();
+        else if (arg == "--cdn")
+            options.cdn = value();
+        else if (arg == "--app")
+            options.app = value();
+        else if (arg == "--version")
+            options.version = value();
+        else if (arg == "--timestamp")
+            number(options.timestamp);
+        else if (arg == "--manifest")
+            options.manifestName = value();
+        else if (arg == "--version-file")
+            options.versionFileName = value();
+        else if (arg == "--extensionless")
+            options.extensionless = true;
+        else if (arg == "--main-logic")
+            options.mainLogic = value();
+        else if (arg == "--parts")
+            number(options.mainLogicParts);
+        else if (arg == "--signing-key")
+            options.signingKey = value();
         else {
             std::cerr << "resident-pack: unknown option " << arg << "\n" << kUsage;
             return 2;

@@ -54,7 +54,8 @@ TEST_F(JavaBridgeTest, WrongSignaturesAndUnknownNamesFailAsJavaExceptions) {
         {"a missing argument", [&] { qiyu.CallStatic("Logout", "x"); }, "java.lang.NoSuchMethodError"},
         {"an unknown class", [] { JavaClass("com.nowhere.Missing").CallStatic("x"); },
          "java.lang.ClassNotFoundException"},
-        {"a result of another type", [] { JavaClass("com.kestrel.util.NotchHelper").CallStatic<std::string>("hasNotch"); },
+        {"a result of another type",
+         [] { JavaClass("com.kestrel.util.NotchHelper").CallStatic<std::string>("hasNotch"); },
          "java.lang.ClassCastException"},
         {"a null object", [] { JavaObject().Call("toString"); }, "java.lang.NullPointerException"},
     };
@@ -90,9 +91,10 @@ TEST_F(JavaBridgeTest, PackageManagerAndToastOnTheUiThread) {
     EXPECT_TRUE(manager.Call<JavaObject>("getPackageInfo", "com.taptap", 0));
     EXPECT_THROW(manager.Call<JavaObject>("getPackageInfo", "com.other", 0), JavaException);
 
-    activity.Call("runOnUiThread", std::function<void()>([activity] {
-                      JavaClass("android.widget.Toast").CallStatic<JavaObject>("makeText", activity, "hi", 0).Call("show");
-                  }));
+    activity.Call(
+        "runOnUiThread", std::function<void()>([activity] {
+            JavaClass("android.widget.Toast").CallStatic<JavaObject>("makeText", activity, "hi", 0).Call("show");
+        }));
     EXPECT_EQ(android->toasts(), std::vector<std::string>{"hi"});
 }
 

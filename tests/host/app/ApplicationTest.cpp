@@ -63,14 +63,10 @@ TEST_F(ApplicationTest, PlatformDecidesTheEditorAndMobileBranches) {
         bool isMobile;
     };
     const Case cases[] = {
-        {RuntimePlatform::Android, false, false, true},
-        {RuntimePlatform::IPhonePlayer, false, false, true},
-        {RuntimePlatform::WindowsPlayer, false, false, false},
-        {RuntimePlatform::WebGLPlayer, false, false, false},
-        {RuntimePlatform::LinuxPlayer, false, false, false},
-        {RuntimePlatform::LinuxEditor, false, true, false},
-        {RuntimePlatform::WindowsEditor, false, true, false},
-        {RuntimePlatform::OSXEditor, false, true, false},
+        {RuntimePlatform::Android, false, false, true},        {RuntimePlatform::IPhonePlayer, false, false, true},
+        {RuntimePlatform::WindowsPlayer, false, false, false}, {RuntimePlatform::WebGLPlayer, false, false, false},
+        {RuntimePlatform::LinuxPlayer, false, false, false},   {RuntimePlatform::LinuxEditor, false, true, false},
+        {RuntimePlatform::WindowsEditor, false, true, false},  {RuntimePlatform::OSXEditor, false, true, false},
         {RuntimePlatform::Android, true, true, true},
     };
     for (const auto& c : cases) {
@@ -117,8 +113,7 @@ TEST_F(ApplicationTest, OpenURLKeepsTheRecentAddressesAndLaunchesNothingHere) {
     ScopedEnv noWayland("WAYLAND_DISPLAY", std::nullopt);
     ConfigureAs(RuntimePlatform::LinuxPlayer);
     const std::size_t total = Application::kOpenedUrlsKept + 3;
-    for (std::size_t i = 0; i < total; ++i)
-        Application::OpenURL("https://example.com/page?n=" + std::to_string(i));
+    for (std::size_t i = 0; i < total; ++i) Application::OpenURL("https://example.com/page?n=" + std::to_string(i));
 
     const auto& urls = Application::openedURLs();
     ASSERT_EQ(urls.size(), Application::kOpenedUrlsKept);
@@ -143,15 +138,13 @@ TEST_F(ApplicationTest, SystemLanguageComesFromTheEnvironmentUnlessConfigured) {
     ScopedEnv all("LC_ALL", std::nullopt);
     ScopedEnv messages("LC_MESSAGES", "ja_JP.UTF-8");
     ScopedEnv lang("LANG", "zh_CN.UTF-8");
-    EXPECT_EQ(Application::systemLanguage(), SystemLanguage::Japanese)
-        << "LC_MESSAGES comes before LANG";
+    EXPECT_EQ(Application::systemLanguage(), SystemLanguage::Japanese) << "LC_MESSAGES comes before LANG";
     {
         ScopedEnv override("LC_ALL", "ko_KR.UTF-8");
         EXPECT_EQ(Application::systemLanguage(), SystemLanguage::Korean) << "LC_ALL overrides both";
     }
     ScopedEnv emptyMessages("LC_MESSAGES", "");
-    EXPECT_EQ(Application::systemLanguage(), SystemLanguage::ChineseSimplified)
-        << "empty values are skipped";
+    EXPECT_EQ(Application::systemLanguage(), SystemLanguage::ChineseSimplified) << "empty values are skipped";
 
     ApplicationSettings settings;
     settings.systemLanguage = SystemLanguage::French;

@@ -18,8 +18,7 @@ class PackagedFilesTest : public test::EngineFixture {
 protected:
     PackagedFilesTest() {
         std::filesystem::create_directories(root() / "config" / "nested");
-        std::ofstream(root() / "config" / "app.json", std::ios::binary)
-            << "{\"name\":\"游戏\"}\n\x00\xff"s;
+        std::ofstream(root() / "config" / "app.json", std::ios::binary) << "{\"name\":\"游戏\"}\n\x00\xff"s;
         std::ofstream(root() / "config" / "nested" / "deep.txt") << "deep";
         std::ofstream(outside_.path() / "secret") << "outside";
         ApplicationSettings settings;
@@ -52,8 +51,7 @@ TEST_F(PackagedFilesTest, HostilePathsAreRefusedWithAWarning) {
         EXPECT_FALSE(Application::ReadPackagedFile(hostile)) << hostile;
         EXPECT_FALSE(Application::PackagedFileExists(hostile)) << hostile;
         EXPECT_EQ(log().Count(LogLevel::Warning), 2) << hostile;
-        EXPECT_TRUE(log().Contains(LogLevel::Warning, "[Application] Refused packaged file"))
-            << hostile;
+        EXPECT_TRUE(log().Contains(LogLevel::Warning, "[Application] Refused packaged file")) << hostile;
     }
 }
 

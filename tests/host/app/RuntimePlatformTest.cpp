@@ -31,8 +31,7 @@ TEST(RuntimePlatformTest, CommandLineNamesSelectEveryPlatform) {
         ASSERT_TRUE(parsed) << c.name << ": " << error;
         EXPECT_EQ(*parsed, c.platform) << c.name;
         EXPECT_TRUE(error.empty());
-        EXPECT_EQ(ParseRuntimePlatform(CommandLineName(c.platform), error), c.platform)
-            << "formatting round-trips";
+        EXPECT_EQ(ParseRuntimePlatform(CommandLineName(c.platform), error), c.platform) << "formatting round-trips";
     }
 }
 

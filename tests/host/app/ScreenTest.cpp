@@ -15,8 +15,7 @@ TEST_F(ScreenTest, SafeAreaIsTheWholeScreenUntilSet) {
 
     Screen::setSafeArea({88, 0, 2224, 1080});
     Screen::SetResolution(2340, 1080);
-    EXPECT_EQ(Screen::safeArea(), (Rect{88, 0, 2224, 1080}))
-        << "a device's notch stays where it is";
+    EXPECT_EQ(Screen::safeArea(), (Rect{88, 0, 2224, 1080})) << "a device's notch stays where it is";
     Screen::ResetSafeArea();
     EXPECT_EQ(Screen::safeArea(), (Rect{0, 0, 2340, 1080}));
 }

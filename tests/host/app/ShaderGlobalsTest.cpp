@@ -16,8 +16,7 @@ TEST_F(ShaderGlobalsTest, ColoursAndVectorsShareOneTableApartFromFloats) {
 
     ShaderGlobals::SetFloat("_FogColor", 3.0f);
     EXPECT_EQ(ShaderGlobals::GetFloat("_FogColor"), 3.0f);
-    EXPECT_EQ(ShaderGlobals::GetColor("_FogColor"), (Color{1, 0, 0, 0.5f}))
-        << "a float does not replace the vector";
+    EXPECT_EQ(ShaderGlobals::GetColor("_FogColor"), (Color{1, 0, 0, 0.5f})) << "a float does not replace the vector";
     EXPECT_EQ(ShaderGlobals::floats().size(), 1u);
     EXPECT_EQ(ShaderGlobals::vectors().size(), 1u);
 }

@@ -48,8 +48,7 @@ TEST_F(SystemInfoTest, ABrokenIdentifierFileIsReplaced) {
 }
 
 TEST_F(SystemInfoTest, MemorySizeIsReadFromMeminfo) {
-    EXPECT_EQ(SystemInfo::MemTotalMegabytes("MemTotal:       16318412 kB\nMemFree:  1 kB\n"),
-              15935);
+    EXPECT_EQ(SystemInfo::MemTotalMegabytes("MemTotal:       16318412 kB\nMemFree:  1 kB\n"), 15935);
     EXPECT_EQ(SystemInfo::MemTotalMegabytes("MemFree: 1 kB\n"), 0);
     EXPECT_EQ(SystemInfo::MemTotalMegabytes("MemTotal: junk"), 0);
     EXPECT_GT(SystemInfo::systemMemorySize(), 0) << "this machine's /proc/meminfo";

@@ -72,15 +72,13 @@ TEST(AesTest, RejectsBadKeysAndBadCiphertext) {
     }
 
     const ByteVector encrypted = AesEcbEncrypt(ToByteVector("secret configuration"), key);
-    EXPECT_THROW(AesEcbDecrypt(ByteSpan(encrypted).first(encrypted.size() - 1), key),
-                 host::InvalidDataError);
+    EXPECT_THROW(AesEcbDecrypt(ByteSpan(encrypted).first(encrypted.size() - 1), key), host::InvalidDataError);
     EXPECT_THROW(AesEcbDecrypt(ByteVector{}, key), host::InvalidDataError);
 
     // Plaintext blocks whose padding is malformed: a zero count, a count past
     // the block size, and mixed pad bytes.
     for (const char* lastBlock :
-         {"000102030405060708090a0b0c0d0e00", "000102030405060708090a0b0c0d0e11",
-          "00010203040506070809020202020303"}) {
+         {"000102030405060708090a0b0c0d0e00", "000102030405060708090a0b0c0d0e11", "00010203040506070809020202020303"}) {
         const ByteVector forged = AesEcbEncrypt(Hex(lastBlock), key);
         ByteVector oneBlock(forged.begin(), forged.begin() + 16);  // drop the real padding block
         EXPECT_THROW(AesEcbDecrypt(oneBlock, key), host::InvalidDataError) << lastBlock;

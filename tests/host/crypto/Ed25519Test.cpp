@@ -91,8 +91,7 @@ TEST(Ed25519Test, PublicKeyTextForms) {
     EXPECT_FALSE(Ed25519ParsePublicKey("").has_value());
     EXPECT_FALSE(Ed25519ParsePublicKey("not base64!").has_value());
     EXPECT_FALSE(Ed25519ParsePublicKey(Base64Encode(ByteVector(31, 1))).has_value());
-    EXPECT_FALSE(Ed25519ParsePublicKey("-----BEGIN PUBLIC KEY-----\nAAAA\n-----END PUBLIC KEY-----")
-                     .has_value());
+    EXPECT_FALSE(Ed25519ParsePublicKey("-----BEGIN PUBLIC KEY-----\nAAAA\n-----END PUBLIC KEY-----").has_value());
     EXPECT_EQ(Ed25519PublicKeyFromRaw(pair.publicKey), pair.publicKey);
     EXPECT_FALSE(Ed25519PublicKeyFromRaw(ByteVector(33)).has_value());
 

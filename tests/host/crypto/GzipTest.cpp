@@ -33,9 +33,8 @@ struct StreamResult {
 
 StreamResult InflateInPieces(ByteSpan gzip, std::size_t pieceSize) {
     StreamResult result{InflateState::NeedInput, {}, {}};
-    GzipInflater inflater([&](ByteSpan piece) {
-        result.output.insert(result.output.end(), piece.begin(), piece.end());
-    });
+    GzipInflater inflater(
+        [&](ByteSpan piece) { result.output.insert(result.output.end(), piece.begin(), piece.end()); });
     for (std::size_t offset = 0; offset < gzip.size(); offset += pieceSize) {
         inflater.Feed(gzip.subspan(offset, std::min(pieceSize, gzip.size() - offset)));
     }
@@ -67,8 +66,7 @@ TEST_F(GzipTest, CompressesToAStandardMember) {
 }
 
 TEST_F(GzipTest, StreamingInflaterAcceptsAnyChunking) {
-    for (const std::size_t piece :
-         {std::size_t{1}, std::size_t{7}, std::size_t{4096}, gzip_.size()}) {
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{4096}, gzip_.size()}) {
         const StreamResult result = InflateInPieces(gzip_, piece);
         EXPECT_EQ(result.state, InflateState::Finished) << piece << ": " << result.error;
         EXPECT_EQ(result.output, data_) << piece;
@@ -128,10 +126,8 @@ TEST_F(GzipTest, LibdeflateInflatesIntoCallerBuffers) {
     ByteVector small(data_.size() - 1);
     EXPECT_EQ(GzipInflateInto(gzip_, small).error, GzipError::InsufficientSpace);
 
-    EXPECT_EQ(GzipInflateInto(ByteSpan(gzip_).first(gzip_.size() / 2), exact).error,
-              GzipError::Truncated);
-    EXPECT_EQ(GzipInflateInto(ByteSpan(gzip_).first(gzip_.size() - 3), exact).error,
-              GzipError::Truncated);
+    EXPECT_EQ(GzipInflateInto(ByteSpan(gzip_).first(gzip_.size() / 2), exact).error, GzipError::Truncated);
+    EXPECT_EQ(GzipInflateInto(ByteSpan(gzip_).first(gzip_.size() - 3), exact).error, GzipError::Truncated);
     ByteVector badCrc = gzip_;
     badCrc[badCrc.size() - 6] ^= 0x01;
     EXPECT_EQ(GzipInflateInto(badCrc, exact).error, GzipError::Corrupt);
@@ -172,8 +168,9 @@ TEST_F(GzipTest, ExactInflateTellsEveryWayTheContentCanMissItsSize) {
         {"stored length", with([](ByteVector& g) { g[g.size() - 1] ^= 1; }), data_.size(), GzipError::Corrupt},
         {"broken block", with([](ByteVector& g) { g[10] = 0xFF; }), data_.size(), GzipError::Corrupt},
         {"not deflate", with([](ByteVector& g) { g[2] = 9; }), data_.size(), GzipError::BadHeader},
-        {"name into the trailer", ByteVector{0x1F, 0x8B, 8, 0x08, 0, 0, 0, 0, 0, 3, 'n', 'a', 'm', 'e', 1, 2, 3, 4, 1, 0, 0, 0},
-         1, GzipError::BadHeader},
+        {"name into the trailer",
+         ByteVector{0x1F, 0x8B, 8, 0x08, 0, 0, 0, 0, 0, 3, 'n', 'a', 'm', 'e', 1, 2, 3, 4, 1, 0, 0, 0}, 1,
+         GzipError::BadHeader},
         {"too short", ByteVector(gzip_.begin(), gzip_.begin() + 17), data_.size(), GzipError::BadHeader},
     };
     for (const Case& c : cases) {

@@ -22,28 +22,23 @@ TEST(HasherTest, Md5Rfc1321Suite) {
         {"abc", "900150983cd24fb0d6963f7d28e17f72"},
         {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
         {"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
-        {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789",
-         "d174ab98d277d9f5a5611c2c9f419d9f"},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", "d174ab98d277d9f5a5611c2c9f419d9f"},
         {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
          "57edf4a22be3c955ac49da2e2107b67a"},
     };
-    for (const auto& [message, digest] : suite)
-        EXPECT_EQ(Md5Hex(std::string_view(message)), digest) << message;
+    for (const auto& [message, digest] : suite) EXPECT_EQ(Md5Hex(std::string_view(message)), digest) << message;
 }
 
 TEST(HasherTest, Sha256Fips180Vectors) {
-    EXPECT_EQ(Sha256Hex(std::string_view("abc")),
-              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-    EXPECT_EQ(
-        Sha256Hex(std::string_view("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq")),
-        "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
+    EXPECT_EQ(Sha256Hex(std::string_view("abc")), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(Sha256Hex(std::string_view("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq")),
+              "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
     // One million 'a', fed in uneven pieces to exercise the incremental path.
     Sha256Hasher hasher;
     const std::string piece(999, 'a');
     for (int i = 0; i < 1001; ++i) hasher.Update(piece);
     hasher.Update(std::string(1000000 - 999 * 1001, 'a'));
-    EXPECT_EQ(hasher.FinalHex(),
-              "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+    EXPECT_EQ(hasher.FinalHex(), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
 }
 
 TEST(HasherTest, FinalResetsForTheNextMessage) {
@@ -60,8 +55,7 @@ TEST(HasherTest, FinalResetsForTheNextMessage) {
 class HashFileTest : public testing::Test {
 protected:
     void SetUp() override {
-        directory_ = std::filesystem::temp_directory_path() /
-                     ("host_crypto_hash_" + std::to_string(::getpid()));
+        directory_ = std::filesystem::temp_directory_path() / ("host_crypto_hash_" + std::to_string(::getpid()));
         std::filesystem::create_directories(directory_);
     }
     void TearDown() override { std::filesystem::remove_all(directory_); }

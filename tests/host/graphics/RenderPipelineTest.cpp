@@ -218,8 +218,10 @@ TEST_F(GraphicsTest, PassesRunAtTheirEventsBetweenBeginAndEndOfTheirCamera) {
     feature->late.label = "late";
     feature->early.label = "early";
     pipeline->AddFeature(std::move(feature));
-    pipeline->AddBeginCameraRendering([&](RenderContext&, Camera& c) { order.push_back("begin:" + c.sceneObject().name()); });
-    pipeline->AddEndCameraRendering([&](RenderContext&, Camera& c) { order.push_back("end:" + c.sceneObject().name()); });
+    pipeline->AddBeginCameraRendering(
+        [&](RenderContext&, Camera& c) { order.push_back("begin:" + c.sceneObject().name()); });
+    pipeline->AddEndCameraRendering(
+        [&](RenderContext&, Camera& c) { order.push_back("end:" + c.sceneObject().name()); });
 
     auto* overlayObject = SceneObject::Create("Overlay");
     auto* overlay = overlayObject->AddComponent<Camera>();
@@ -254,7 +256,7 @@ TEST_F(GraphicsTest, ShaderGlobalsReachTheUniformsOfTheirName) {
         r->mesh = mesh.get();
         r->material = &material;
     };
-    quad({-1, 0, 0}, own);     // drawn first: its own tint must not stick to the next draw
+    quad({-1, 0, 0}, own);  // drawn first: its own tint must not stick to the next draw
     quad({1, 0, 0}, global);
     camera->backgroundColor = {0, 0, 0, 1};
     ShaderGlobals::SetColor("_GlobalTint", {1, 0, 0, 1});
@@ -269,7 +271,12 @@ TEST_F(GraphicsTest, ShaderGlobalsReachTheUniformsOfTheirName) {
     const Case cases[] = {
         {"first upload", [] {}, {0, 0, 255}, {255, 0, 0}},
         {"unchanged revision", [] {}, {0, 0, 255}, {255, 0, 0}},
-        {"colour changed", [] { ShaderGlobals::SetColor("_GlobalTint", {0, 1, 0, 1}); }, {0, 0, 255}, {0, 255, 0}},
+        {"colour changed",
+         [] {
+             ShaderGlobals::SetColor("_GlobalTint", {0, 1, 0, 1});
+         },
+         {0, 0, 255},
+         {0, 255, 0}},
         {"float changed", [] { ShaderGlobals::SetFloat("_GlobalLevel", 0); }, {0, 0, 0}, {0, 0, 0}},
         {"cleared", [] { ShaderGlobals::Clear(); }, {0, 0, 0}, {0, 0, 0}},
     };

@@ -27,8 +27,7 @@ TEST(JsonParseTest, MalformedTextAndNumbersBeyondDoubleAreInvalidData) {
         EXPECT_FALSE(TryParse(text));
         EXPECT_FALSE(IsValid(text));
     }
-    EXPECT_THAT(ParseFailure(R"({"a": )"), HasSubstr("parse error"))
-        << "the parser's account says where";
+    EXPECT_THAT(ParseFailure(R"({"a": )"), HasSubstr("parse error")) << "the parser's account says where";
     EXPECT_EQ(TryParse(R"({"a": [1, 2]})").value(), nlohmann::json({{"a", {1, 2}}}));
     EXPECT_TRUE(IsValid("null"));
 }

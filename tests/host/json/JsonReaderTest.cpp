@@ -44,11 +44,9 @@ TEST(JsonReaderTest, NullIsAWrongValueMissingOrEmptyAsTheRulesSay) {
     EXPECT_EQ(ReadV<std::string>(R"({"v": null})", kNullMissing, "kept"), "kept");
     EXPECT_EQ(ReadV<std::string>(R"({"v": null})", kNullEmpty, "kept"), "");
     EXPECT_EQ(ReadV<std::optional<std::string>>(R"({"v": null})", kStrict, "kept"), std::nullopt);
-    EXPECT_EQ(ReadV<std::vector<std::string>>(R"({"v": null})", kNullEmpty, {"kept"}),
-              std::vector<std::string>{});
+    EXPECT_EQ(ReadV<std::vector<std::string>>(R"({"v": null})", kNullEmpty, {"kept"}), std::vector<std::string>{});
     using Map = std::map<std::string, std::string>;
-    EXPECT_EQ(ReadV<Map>(R"({"v": {"a": null, "b": "x"}})", kNullEmpty),
-              (Map{{"a", ""}, {"b", "x"}}));
+    EXPECT_EQ(ReadV<Map>(R"({"v": {"a": null, "b": "x"}})", kNullEmpty), (Map{{"a", ""}, {"b", "x"}}));
     auto shared = ReadV<std::shared_ptr<Map>>(R"({"v": null})", kNullEmpty);
     ASSERT_TRUE(shared) << "a shared map is never none";
     EXPECT_TRUE(shared->empty());
@@ -68,18 +66,15 @@ TEST(JsonReaderTest, NumbersFitTheirTypeOrAreRefused) {
     EXPECT_EQ(Fault<int>(R"({"v": 3.5})", kWholeFloats), "doc: v: expected an integer");
     EXPECT_EQ(Fault<int>(R"({"v": "3"})", kWholeFloats), "doc: v: expected an integer")
         << "numbers written as text are not numbers";
-    EXPECT_EQ(Fault<std::int32_t>(R"({"v": 4294967296})"),
-              "doc: v: integer 4294967296 is out of range");
+    EXPECT_EQ(Fault<std::int32_t>(R"({"v": 4294967296})"), "doc: v: integer 4294967296 is out of range");
     EXPECT_EQ(Fault<std::uint16_t>(R"({"v": -1})"), "doc: v: integer -1 is out of range");
     EXPECT_EQ(Fault<std::int64_t>(R"({"v": 18446744073709551615})"),
               "doc: v: integer 18446744073709551615 is out of range");
     EXPECT_EQ(Fault<float>(R"({"v": 1e39})"), "doc: v: number 1e+39 is out of range");
     EXPECT_DOUBLE_EQ(ReadV<double>(R"({"v": 1e300})", kStrict), 1e300);
     EXPECT_EQ(Fault<double>(R"({"v": true})"), "doc: v: expected a number");
-    EXPECT_EQ((Fault<std::array<float, 3>>(R"({"v": [1, 2]})")),
-              "doc: v: expected an array of 3 numbers");
-    EXPECT_EQ((ReadV<std::array<float, 2>>(R"({"v": [1, 2.5]})", kStrict)),
-              (std::array<float, 2>{1, 2.5f}));
+    EXPECT_EQ((Fault<std::array<float, 3>>(R"({"v": [1, 2]})")), "doc: v: expected an array of 3 numbers");
+    EXPECT_EQ((ReadV<std::array<float, 2>>(R"({"v": [1, 2.5]})", kStrict)), (std::array<float, 2>{1, 2.5f}));
 }
 
 struct PathCase {
@@ -92,18 +87,14 @@ TEST(JsonReaderTest, FaultsNameTheDocumentAndThePath) {
     const PathCase cases[] = {
         {"[1]", [](const Reader& r) { r.Has("a"); }, "doc: (root): expected an object"},
         {"{}", [](const Reader& r) { (void)r.At("name"); }, R"(doc: (root): missing "name")"},
-        {R"({"a": [{"b": "x"}]})",
-         [](const Reader& r) { (void)r.At("a").Items()[0].Get<int>("b"); },
+        {R"({"a": [{"b": "x"}]})", [](const Reader& r) { (void)r.At("a").Items()[0].Get<int>("b"); },
          "doc: a[0].b: expected an integer"},
         {R"({"l": [1, "x"]})", [](const Reader& r) { (void)r.Get<std::vector<int>>("l"); },
          "doc: l[1]: expected an integer"},
-        {R"({"m": {"k": 1}})",
-         [](const Reader& r) { (void)r.Get<std::map<std::string, std::string>>("m"); },
+        {R"({"m": {"k": 1}})", [](const Reader& r) { (void)r.Get<std::map<std::string, std::string>>("m"); },
          "doc: m.k: expected a string"},
-        {R"({"a": {}})", [](const Reader& r) { (void)r.At("a").Items(); },
-         "doc: a: expected an array"},
-        {R"({"a": [[]]})", [](const Reader& r) { r.At("a").Items()[0].Fail("too short"); },
-         "doc: a[0]: too short"},
+        {R"({"a": {}})", [](const Reader& r) { (void)r.At("a").Items(); }, "doc: a: expected an array"},
+        {R"({"a": [[]]})", [](const Reader& r) { r.At("a").Items()[0].Fail("too short"); }, "doc: a[0]: too short"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

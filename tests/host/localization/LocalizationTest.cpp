@@ -19,7 +19,8 @@ class LocalizationTest : public test::EngineFixture {
 protected:
     LocalizationTest() {
         std::filesystem::create_directories(dataDir() / "app/Localization");
-        Write("Localization/Languages.json", R"([{"Name": "Arabic", "Code": "ar"}, {"Name": "English", "Code": "en"}])");
+        Write("Localization/Languages.json",
+              R"([{"Name": "Arabic", "Code": "ar"}, {"Name": "English", "Code": "en"}])");
         Write("Localization/English.json", R"({"确定": "OK", "提示": 5})");
         Write("Localization/Arabic.json", R"({"版本": "الإصدار 1.25 {0}"})");
         ApplicationSettings settings;
@@ -53,8 +54,9 @@ TEST_F(LocalizationTest, CultureNamesFromLocales) {
         const char* locale;
         const char* culture;
     };
-    for (auto [locale, culture] : {Case{"zh_CN.UTF-8", "zh-CN"}, Case{"en_US", "en-US"}, Case{"zh_Hant_TW", "zh-Hant-TW"},
-                                   Case{"C", ""}, Case{"POSIX", ""}, Case{"de", "de"}, Case{"pt_BR@euro", "pt-BR"}})
+    for (auto [locale, culture] :
+         {Case{"zh_CN.UTF-8", "zh-CN"}, Case{"en_US", "en-US"}, Case{"zh_Hant_TW", "zh-Hant-TW"}, Case{"C", ""},
+          Case{"POSIX", ""}, Case{"de", "de"}, Case{"pt_BR@euro", "pt-BR"}})
         EXPECT_EQ(CultureInfo::FromLocale(locale), culture) << locale;
     CultureInfo::SetDefaultThreadCurrentCulture("en-US");
     EXPECT_EQ(CultureInfo::CurrentCulture(), "en-US");

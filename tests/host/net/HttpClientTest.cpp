@@ -42,9 +42,8 @@ TEST_F(HttpClientTest, ErrorStatusIsAResponseAndIsNotRetried) {
     server.AddFile("/list.json", "{}");
     server.SetFault(HttpFault::ServerError);
     long status = 0;
-    client().Get(server.url("/list.json"), {.retries = 1}, [&](const HttpResponse* response) {
-        status = response ? response->statusCode : -1;
-    });
+    client().Get(server.url("/list.json"), {.retries = 1},
+                 [&](const HttpResponse* response) { status = response ? response->statusCode : -1; });
     ASSERT_TRUE(RunUntil([&] { return status != 0; }));
     EXPECT_EQ(status, 503);
     EXPECT_EQ(server.requestCount(), 1);
@@ -70,9 +69,8 @@ TEST_F(HttpClientTest, RetryAfterADroppedConnectionCanSucceed) {
     server.AddFile("/list.json", std::string(100'000, 'y'));
     server.SetFault(HttpFault::DropMidBody, 1);
     std::optional<long> status;
-    client().Get(server.url("/list.json"), {.retries = 1}, [&](const HttpResponse* response) {
-        status = response ? response->statusCode : -1;
-    });
+    client().Get(server.url("/list.json"), {.retries = 1},
+                 [&](const HttpResponse* response) { status = response ? response->statusCode : -1; });
     ASSERT_TRUE(RunUntil([&] { return status.has_value(); }));
     EXPECT_EQ(*status, 200);
 }

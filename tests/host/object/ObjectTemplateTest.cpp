@@ -152,9 +152,8 @@ TEST_F(ObjectTemplateTest, InstantiateBuildsTheTreeAndSetsEveryFieldBeforeAwake)
     EXPECT_EQ(mover->partnerSpeedSeen, 7);
     EXPECT_TRUE(mover->partnerHadTarget);
     // The disabled Mover on Body wakes but is not enabled; Hidden's Mover does not wake.
-    EXPECT_THAT(
-        std::vector(events.begin(), events.begin() + 5),
-        ElementsAre("Enemy.Awake", "Enemy.OnEnable", "Body.Awake", "Head.Awake", "Head.OnEnable"));
+    EXPECT_THAT(std::vector(events.begin(), events.begin() + 5),
+                ElementsAre("Enemy.Awake", "Enemy.OnEnable", "Body.Awake", "Head.Awake", "Head.OnEnable"));
     EXPECT_EQ(events.size(), 10u);
 
     events.clear();
@@ -163,8 +162,7 @@ TEST_F(ObjectTemplateTest, InstantiateBuildsTheTreeAndSetsEveryFieldBeforeAwake)
 }
 
 TEST_F(ObjectTemplateTest, InactiveTemplateRootStaysInactive) {
-    auto tpl = ObjectTemplate::Parse(
-        R"({"name": "Off", "active": false, "components": [{"type": "Mover"}]})", "Off");
+    auto tpl = ObjectTemplate::Parse(R"({"name": "Off", "active": false, "components": [{"type": "Mover"}]})", "Off");
     SceneObject* off = Instantiate(*tpl);
     EXPECT_FALSE(off->activeSelf());
     EXPECT_TRUE(events.empty());
@@ -207,19 +205,16 @@ TEST_F(ObjectTemplateTest, FaultsNameTheirJsonPath) {
     const std::vector<ErrorCase> cases = {
         {R"({"children": [{"name": "A"}, {"components": [{"type": "Mover"}, {"type": "Foo"}]}]})",
          "children[1].components[1].type: unknown component type 'Foo'", false},
-        {R"({"components": [{"type": "mover"}]})",
-         "components[0].type: unknown component type 'mover'", false},
+        {R"({"components": [{"type": "mover"}]})", "components[0].type: unknown component type 'mover'", false},
         {R"({"position": [1, 2]})", "position: expected an array of 3 numbers", true},
-        {R"({"children": [{"components": [{"enabled": true}]}]})",
-         "children[0].components[0]: missing \"type\"", true},
+        {R"({"children": [{"components": [{"enabled": true}]}]})", "children[0].components[0]: missing \"type\"", true},
         {R"({"children": {}})", "children: expected an array", true},
-        {R"({"children": [{"children": [{"layer": "top"}]}]})",
-         "children[0].children[0].layer: expected an integer", true},
+        {R"({"children": [{"children": [{"layer": "top"}]}]})", "children[0].children[0].layer: expected an integer",
+         true},
         {R"({"rotation": [0, 0, 0, 1], "euler": [0, 0, 0]})", "not both", true},
         {R"({"name": 5})", "name: expected a string", true},
         {R"({"rect": 1})", "rect: expected true, false or an object", true},
-        {R"({"components": [{"type": "Mover", "fields": []}]})",
-         "components[0].fields: expected an object", true},
+        {R"({"components": [{"type": "Mover", "fields": []}]})", "components[0].fields: expected an object", true},
         {R"([])", "(root): expected an object", true},
         {R"({"name": "x",)", "parse error", true},
     };
@@ -257,16 +252,13 @@ TEST_F(ObjectTemplateTest, BadFieldValuesKeepDefaultsAndWarn) {
     EXPECT_EQ(mover->hp, 12);
     EXPECT_TRUE(mover->target.empty());
     EXPECT_TRUE(mover->partner.empty()) << "a Marker is not a Mover";
-    EXPECT_TRUE(mover->marker.Is(Child(*w, "M").GetComponent<Marker>()))
-        << "any component of the field's type";
+    EXPECT_TRUE(mover->marker.Is(Child(*w, "M").GetComponent<Marker>())) << "any component of the field's type";
     EXPECT_TRUE(mover->waypoints.empty());
 
     EXPECT_TRUE(log().Contains(LogLevel::Warning, "[Template] unknown field Mover.nope"));
-    EXPECT_TRUE(log().Contains(LogLevel::Warning,
-                               "bad value for Mover.speed (W: components[0].fields.speed)"));
+    EXPECT_TRUE(log().Contains(LogLevel::Warning, "bad value for Mover.speed (W: components[0].fields.speed)"));
     EXPECT_TRUE(log().Contains(LogLevel::Warning, "no object at path 'Missing'"));
-    EXPECT_TRUE(
-        log().Contains(LogLevel::Warning, "no component 'Marker' #0 of the field's type on 'M'"));
+    EXPECT_TRUE(log().Contains(LogLevel::Warning, "no component 'Marker' #0 of the field's type on 'M'"));
     EXPECT_TRUE(log().Contains(LogLevel::Warning, "Mover.waypoints"));
     EXPECT_EQ(log().Count(LogLevel::Warning), 6);
 }
@@ -309,8 +301,7 @@ TEST_F(CloneTest, CopiesTheSubtreeAndRemapsReferencesInsideIt) {
     squad->AddComponent<Unregistered>();
     SceneObject* copy = Clone(*squad);
 
-    EXPECT_TRUE(
-        log().Contains(LogLevel::Warning, "[Template] cannot clone unregistered component"));
+    EXPECT_TRUE(log().Contains(LogLevel::Warning, "[Template] cannot clone unregistered component"));
     EXPECT_EQ(copy->GetComponent<Unregistered>(), nullptr);
     EXPECT_NE(copy, squad);
     EXPECT_EQ(copy->parentObject(), nullptr);
@@ -385,8 +376,7 @@ TEST_F(ObjectTemplateTest, TemplateJsonRoundTripsThroughParseAndInstantiate) {
     json withOutside = ToTemplateJson(*b);
     EXPECT_TRUE(withOutside["components"][0]["fields"]["target"].is_null());
     EXPECT_EQ(withOutside["components"].size(), 1u);
-    EXPECT_TRUE(log().Contains(LogLevel::Warning,
-                               "Mover.target on 'Enemy': 'Outside' lies outside the saved tree"));
+    EXPECT_TRUE(log().Contains(LogLevel::Warning, "Mover.target on 'Enemy': 'Outside' lies outside the saved tree"));
     EXPECT_TRUE(log().Contains(LogLevel::Warning, "cannot save unregistered component"));
 }
 

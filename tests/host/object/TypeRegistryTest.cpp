@@ -48,8 +48,7 @@ class TypeRegistryTest : public ::testing::Test {
 protected:
     TypeRegistryTest() { RegisterStats(); }
     ~TypeRegistryTest() override {
-        for (const char* name : {"RegStats", "RegDerived", "RegOther"})
-            TypeRegistry::Unregister(name);
+        for (const char* name : {"RegStats", "RegDerived", "RegOther"}) TypeRegistry::Unregister(name);
     }
 
     static void RegisterStats() {
@@ -128,9 +127,7 @@ TEST_F(TypeRegistryTest, FieldsDeclaredOnABaseClassBelongToTheRegisteredType) {
     TypeRegistry::Register<DerivedStats>("RegDerived").Field("inherited", &StatsBase::inherited);
     auto created = TypeRegistry::Create("RegDerived");
     std::string problem;
-    ASSERT_TRUE(TypeRegistry::Find("RegDerived")
-                    ->FindField("inherited")
-                    ->Read(*created, 5, FieldContext{}, problem));
+    ASSERT_TRUE(TypeRegistry::Find("RegDerived")->FindField("inherited")->Read(*created, 5, FieldContext{}, problem));
     EXPECT_EQ(static_cast<DerivedStats&>(*created).inherited, 5);
 }
 

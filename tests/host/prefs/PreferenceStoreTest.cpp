@@ -42,9 +42,8 @@ protected:
     static void FillGeneration(PreferenceStore& store, int generation, int count) {
         store.Set("generation", generation);
         for (int i = 0; i < count; ++i)
-            store.Set("entry-" + std::to_string(i),
-                      "生成 " + std::to_string(generation) + " / " + std::to_string(i) +
-                          std::string(1000, static_cast<char>('a' + i % 26)));
+            store.Set("entry-" + std::to_string(i), "生成 " + std::to_string(generation) + " / " + std::to_string(i) +
+                                                        std::string(1000, static_cast<char>('a' + i % 26)));
     }
     static void ExpectWholeGeneration(const PreferenceStore& store, int count) {
         auto* generation = store.Find("generation");
@@ -54,8 +53,7 @@ protected:
         for (int i = 0; i < count; ++i) {
             auto* v = store.Find("entry-" + std::to_string(i));
             ASSERT_NE(v, nullptr);
-            EXPECT_TRUE(std::get<std::string>(*v).starts_with("生成 " + std::to_string(g) + " / "))
-                << "mixed saves";
+            EXPECT_TRUE(std::get<std::string>(*v).starts_with("生成 " + std::to_string(g) + " / ")) << "mixed saves";
         }
     }
 
@@ -81,8 +79,7 @@ void PrintTo(const CorruptCase& c, std::ostream* os) {
     *os << c.text;
 }
 
-class CorruptFileTest : public PreferenceStoreTest,
-                        public ::testing::WithParamInterface<CorruptCase> {};
+class CorruptFileTest : public PreferenceStoreTest, public ::testing::WithParamInterface<CorruptCase> {};
 
 TEST_P(CorruptFileTest, StartsEmptyLogsAndKeepsTheFileAside) {
     const std::string bad = GetParam().text;
@@ -97,8 +94,7 @@ TEST_P(CorruptFileTest, StartsEmptyLogsAndKeepsTheFileAside) {
     EXPECT_NE(errors[0].find(file().string()), std::string::npos) << errors[0];
     auto aside = FilesStartingWith(dataDir(), "prefs.json.corrupt-");
     ASSERT_EQ(aside.size(), 1u);
-    EXPECT_NE(errors[0].find(aside[0].string()), std::string::npos)
-        << "the line says where the file went";
+    EXPECT_NE(errors[0].find(aside[0].string()), std::string::npos) << "the line says where the file went";
     EXPECT_EQ(ReadFile(aside[0]), bad);
     EXPECT_FALSE(fs::exists(file()));
 
@@ -109,19 +105,17 @@ TEST_P(CorruptFileTest, StartsEmptyLogsAndKeepsTheFileAside) {
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, CorruptFileTest,
-    ::testing::Values(
-        CorruptCase{"NotJson", "{\"version\":1,\"entries\":{"}, CorruptCase{"Empty", ""},
-        CorruptCase{"Array", "[1,2]"}, CorruptCase{"NoEntries", R"({"version":1})"},
-        CorruptCase{"EntriesNotObject", R"({"version":1,"entries":[]})"},
-        CorruptCase{"NoVersion", R"({"entries":{}})"},
-        CorruptCase{"NewerVersion", R"({"version":2,"entries":{}})"},
-        CorruptCase{"IntAsText", R"({"version":1,"entries":{"a":{"t":"int","v":"3"}}})"},
-        CorruptCase{"IntTooWide", R"({"version":1,"entries":{"a":{"t":"int","v":4294967296}}})"},
-        CorruptCase{"FloatOutOfRange", R"({"version":1,"entries":{"a":{"t":"float","v":1e300}}})"},
-        CorruptCase{"UnknownType", R"({"version":1,"entries":{"a":{"t":"bool","v":true}}})"},
-        CorruptCase{"BadHex", R"({"version":1,"entries":{"a":{"t":"string","hex":"zz"}}})"},
-        CorruptCase{"RawEntryNoKey",
-                    R"({"version":1,"entries":{},"rawEntries":[{"t":"int","v":1}]})"}),
+    ::testing::Values(CorruptCase{"NotJson", "{\"version\":1,\"entries\":{"}, CorruptCase{"Empty", ""},
+                      CorruptCase{"Array", "[1,2]"}, CorruptCase{"NoEntries", R"({"version":1})"},
+                      CorruptCase{"EntriesNotObject", R"({"version":1,"entries":[]})"},
+                      CorruptCase{"NoVersion", R"({"entries":{}})"},
+                      CorruptCase{"NewerVersion", R"({"version":2,"entries":{}})"},
+                      CorruptCase{"IntAsText", R"({"version":1,"entries":{"a":{"t":"int","v":"3"}}})"},
+                      CorruptCase{"IntTooWide", R"({"version":1,"entries":{"a":{"t":"int","v":4294967296}}})"},
+                      CorruptCase{"FloatOutOfRange", R"({"version":1,"entries":{"a":{"t":"float","v":1e300}}})"},
+                      CorruptCase{"UnknownType", R"({"version":1,"entries":{"a":{"t":"bool","v":true}}})"},
+                      CorruptCase{"BadHex", R"({"version":1,"entries":{"a":{"t":"string","hex":"zz"}}})"},
+                      CorruptCase{"RawEntryNoKey", R"({"version":1,"entries":{},"rawEntries":[{"t":"int","v":1}]})"}),
     [](const ::testing::TestParamInfo<CorruptCase>& c) { return std::string(c.param.name); });
 
 TEST_F(PreferenceStoreTest, RepeatedCorruptionKeepsEveryBadFile) {
@@ -140,8 +134,7 @@ TEST_F(PreferenceStoreTest, StaleTempFilesAreIgnoredAndRemovedAtOpen) {
         store.Set("k", 1);
         ASSERT_TRUE(store.Save());
     }
-    std::ofstream(dataDir() / "prefs.json.tmp-abc123")
-        << R"({"version":1,"entries":{"k":{"t":"int","v":2}}})";
+    std::ofstream(dataDir() / "prefs.json.tmp-abc123") << R"({"version":1,"entries":{"k":{"t":"int","v":2}}})";
     std::ofstream(dataDir() / "prefs.json.tmp-zzzzzz") << "{half a fi";
 
     PreferenceStore store(dataDir());
@@ -159,8 +152,7 @@ void PrintTo(const InterruptCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class InterruptedSaveTest : public PreferenceStoreTest,
-                            public ::testing::WithParamInterface<InterruptCase> {};
+class InterruptedSaveTest : public PreferenceStoreTest, public ::testing::WithParamInterface<InterruptCase> {};
 
 TEST_P(InterruptedSaveTest, AProcessEndingMidSaveLeavesOneWholeState) {
     constexpr int kEntries = 64;
@@ -189,11 +181,10 @@ TEST_P(InterruptedSaveTest, AProcessEndingMidSaveLeavesOneWholeState) {
     EXPECT_EQ(log().Count(LogLevel::Error), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Stages, InterruptedSaveTest,
-    ::testing::Values(InterruptCase{"BeforeRename", AtomicFile::Stage::TempWritten, 1},
-                      InterruptCase{"AfterRename", AtomicFile::Stage::Replaced, 2}),
-    [](const ::testing::TestParamInfo<InterruptCase>& c) { return std::string(c.param.name); });
+INSTANTIATE_TEST_SUITE_P(Stages, InterruptedSaveTest,
+                         ::testing::Values(InterruptCase{"BeforeRename", AtomicFile::Stage::TempWritten, 1},
+                                           InterruptCase{"AfterRename", AtomicFile::Stage::Replaced, 2}),
+                         [](const ::testing::TestParamInfo<InterruptCase>& c) { return std::string(c.param.name); });
 
 // The same property under real kills at moments nobody chose: a child saves
 // new generations in a loop and is killed after a random delay of up to a few
@@ -207,8 +198,7 @@ TEST_F(PreferenceStoreTest, KillingASavingProcessNeverCorruptsTheFile) {
         FillGeneration(store, 0, kEntries);
         auto start = std::chrono::steady_clock::now();
         ASSERT_TRUE(store.Save());
-        saveTime = std::chrono::duration_cast<std::chrono::microseconds>(
-            std::chrono::steady_clock::now() - start);
+        saveTime = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
     }
     std::mt19937 random(std::random_device{}());
     std::uniform_int_distribution<long> delayMicros(0, 3 * saveTime.count());
@@ -238,8 +228,7 @@ TEST_F(PreferenceStoreTest, KillingASavingProcessNeverCorruptsTheFile) {
 
         PreferenceStore reread(dataDir());
         ASSERT_NO_FATAL_FAILURE(ExpectWholeGeneration(reread, kEntries));
-        ASSERT_EQ(log().Count(LogLevel::Error), 0)
-            << "kill " << kill << " left a file that does not load";
+        ASSERT_EQ(log().Count(LogLevel::Error), 0) << "kill " << kill << " left a file that does not load";
     }
 }
 

@@ -32,20 +32,18 @@ protected:
 };
 
 TEST_F(PreferencesTest, EveryTypeSurvivesAReopenExactly) {
-    const std::vector<std::pair<std::string, std::int32_t>> ints{
-        {"zero", 0},
-        {"minus", -1},
-        {"min", std::numeric_limits<std::int32_t>::min()},
-        {"max", std::numeric_limits<std::int32_t>::max()}};
-    const std::vector<std::pair<std::string, float>> floats{
-        {"tenth", 0.1f},
-        {"third", 1.0f / 3.0f},
-        {"negZero", -0.0f},
-        {"tiny", std::numeric_limits<float>::denorm_min()},
-        {"huge", std::numeric_limits<float>::max()},
-        {"lowest", std::numeric_limits<float>::lowest()},
-        {"inf", std::numeric_limits<float>::infinity()},
-        {"negInf", -std::numeric_limits<float>::infinity()}};
+    const std::vector<std::pair<std::string, std::int32_t>> ints{{"zero", 0},
+                                                                 {"minus", -1},
+                                                                 {"min", std::numeric_limits<std::int32_t>::min()},
+                                                                 {"max", std::numeric_limits<std::int32_t>::max()}};
+    const std::vector<std::pair<std::string, float>> floats{{"tenth", 0.1f},
+                                                            {"third", 1.0f / 3.0f},
+                                                            {"negZero", -0.0f},
+                                                            {"tiny", std::numeric_limits<float>::denorm_min()},
+                                                            {"huge", std::numeric_limits<float>::max()},
+                                                            {"lowest", std::numeric_limits<float>::lowest()},
+                                                            {"inf", std::numeric_limits<float>::infinity()},
+                                                            {"negInf", -std::numeric_limits<float>::infinity()}};
     const std::vector<std::pair<std::string, std::string>> strings{
         {"empty", ""},
         {"玩家名字", "勇者🗡️ 第 3 章"},
@@ -63,9 +61,7 @@ TEST_F(PreferencesTest, EveryTypeSurvivesAReopenExactly) {
 
     for (const auto& [k, v] : ints) EXPECT_EQ(Preferences::GetInt(k, 12345), v) << k;
     for (const auto& [k, v] : floats)
-        EXPECT_EQ(std::bit_cast<std::uint32_t>(Preferences::GetFloat(k, 7.0f)),
-                  std::bit_cast<std::uint32_t>(v))
-            << k;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(Preferences::GetFloat(k, 7.0f)), std::bit_cast<std::uint32_t>(v)) << k;
     for (const auto& [k, v] : strings) EXPECT_EQ(Preferences::GetString(k, "default"), v) << k;
     EXPECT_TRUE(std::isnan(Preferences::GetFloat("nan")));
     EXPECT_EQ(log().Count(LogLevel::Error), 0);

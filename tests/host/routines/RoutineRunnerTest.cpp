@@ -159,8 +159,7 @@ Routine Parent(bool childFails) {
 TEST_F(RoutineRunnerTest, NestedRoutineRunsInsideItsParent) {
     host->mark = false;
     RoutineHandle handle = StartRoutine(*host, Parent(false));
-    EXPECT_EQ(trace, (std::vector<std::string>{"parent1", "child1"}))
-        << "the child's first step runs at once";
+    EXPECT_EQ(trace, (std::vector<std::string>{"parent1", "child1"})) << "the child's first step runs at once";
     EXPECT_EQ(StepAndTrace(), (std::vector<std::string>{"child2", "parent2"}))
         << "the parent continues in the step the child ended in";
     EXPECT_EQ(StepAndTrace(), (std::vector<std::string>{"parent3"}));
@@ -174,10 +173,8 @@ TEST_F(RoutineRunnerTest, FailingStepIsLoggedAndEndsOnlyItsRoutine) {
     RoutineHandle failing = StartRoutine(*host, Parent(true));
     Step(3);
     EXPECT_FALSE(failing.running());
-    EXPECT_EQ(trace, (std::vector<std::string>{"parent1", "child1", "child2"}))
-        << "the parent ends with the child";
-    EXPECT_TRUE(log().Contains(LogLevel::Error, "child failed\n"))
-        << "message, then the stack trace";
+    EXPECT_EQ(trace, (std::vector<std::string>{"parent1", "child1", "child2"})) << "the parent ends with the child";
+    EXPECT_TRUE(log().Contains(LogLevel::Error, "child failed\n")) << "message, then the stack trace";
     EXPECT_EQ(log().Count(LogLevel::Error), 1);
     EXPECT_EQ(other, 4) << "the other routine keeps going";
 }
@@ -199,8 +196,7 @@ TEST_F(RoutineRunnerTest, WaitsForConditionsOperationsAndOtherRoutines) {
     EXPECT_EQ(StepAndTrace(), (std::vector<std::string>{"r2"}));
     flag = true;
     operation->Complete();
-    EXPECT_EQ(StepAndTrace(),
-              (std::vector<std::string>{"r3", "until", "while", "operation", "routine"}));
+    EXPECT_EQ(StepAndTrace(), (std::vector<std::string>{"r3", "until", "while", "operation", "routine"}));
 }
 
 struct StopCase {
@@ -236,14 +232,12 @@ TEST_P(StopTest, RoutineEndsWithItsComponentOrActiveObject) {
 
 INSTANTIATE_TEST_SUITE_P(
     Owners, StopTest,
-    ::testing::Values(
-        StopCase{"DestroyObject", [](SceneObject& o, Component&) { Object::Destroy(&o); }, true},
-        StopCase{"DestroyComponent", [](SceneObject&, Component& c) { Object::Destroy(&c); }, true},
-        StopCase{"DeactivateObject", [](SceneObject& o, Component&) { o.SetActive(false); }, true},
-        StopCase{"DeactivateParent",
-                 [](SceneObject& o, Component&) { o.parentObject()->SetActive(false); }, true},
-        StopCase{"DisableComponent", [](SceneObject&, Component& c) { c.setEnabled(false); },
-                 false}),
+    ::testing::Values(StopCase{"DestroyObject", [](SceneObject& o, Component&) { Object::Destroy(&o); }, true},
+                      StopCase{"DestroyComponent", [](SceneObject&, Component& c) { Object::Destroy(&c); }, true},
+                      StopCase{"DeactivateObject", [](SceneObject& o, Component&) { o.SetActive(false); }, true},
+                      StopCase{"DeactivateParent",
+                               [](SceneObject& o, Component&) { o.parentObject()->SetActive(false); }, true},
+                      StopCase{"DisableComponent", [](SceneObject&, Component& c) { c.setEnabled(false); }, false}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(RoutineRunnerTest, StopOneOrAllRoutinesOfAComponent) {
@@ -319,9 +313,8 @@ TEST_F(RoutineRunnerTest, InactiveObjectStartsNothing) {
     RoutineHandle handle = StartRoutine(*host, Steps("s", 2));
     EXPECT_FALSE(handle.running());
     EXPECT_TRUE(trace.empty());
-    EXPECT_TRUE(log().Contains(
-        LogLevel::Warning,
-        "Routine couldn't be started because the the scene object 'host' is inactive!"));
+    EXPECT_TRUE(log().Contains(LogLevel::Warning,
+                               "Routine couldn't be started because the the scene object 'host' is inactive!"));
 }
 
 // Counts the live coroutine frames holding one.

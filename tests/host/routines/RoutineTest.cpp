@@ -88,8 +88,7 @@ TEST_F(RoutineTest, SteppingItselfIsRejected) {
     EXPECT_THROW(routine.MoveNext(), InvalidOperationError);
 }
 
-Routine YieldsEveryKind(Routine nested, RoutineHandle handle,
-                        std::shared_ptr<AsyncOperation> operation) {
+Routine YieldsEveryKind(Routine nested, RoutineHandle handle, std::shared_ptr<AsyncOperation> operation) {
     co_yield WaitForSecondsRealtime{2};
     co_yield WaitUntil{[] { return true; }};
     co_yield WaitWhile{[] { return false; }};
@@ -111,8 +110,7 @@ TEST_F(RoutineTest, EveryInstructionKindCanBeYielded) {
     EXPECT_TRUE(Yields<WaitUntil>(routine));
     EXPECT_TRUE(Yields<WaitWhile>(routine));
     ASSERT_TRUE(Yields<Routine>(routine));
-    EXPECT_TRUE(std::get<Routine>(routine.Current()) == nested)
-        << "a yielded routine keeps its identity";
+    EXPECT_TRUE(std::get<Routine>(routine.Current()) == nested) << "a yielded routine keeps its identity";
     EXPECT_TRUE(Yields<RoutineHandle>(routine));
     ASSERT_TRUE(Yields<std::shared_ptr<AsyncOperation>>(routine));
     EXPECT_EQ(std::get<std::shared_ptr<AsyncOperation>>(routine.Current()), operation);

@@ -17,9 +17,10 @@ TEST_F(FrameHookTest, AHookMayRemoveItselfAndAddAnotherWhileItRuns) {
         calls.push_back(1);
         engine().RemoveFrameHook(self);
         // Enough additions to move the hook list while this hook runs.
-        for (int i = 0; i < 32; ++i) engine().AddFrameHook(FramePhase::LateUpdate, [&calls, i] {
-            if (i == 0) calls.push_back(2);
-        });
+        for (int i = 0; i < 32; ++i)
+            engine().AddFrameHook(FramePhase::LateUpdate, [&calls, i] {
+                if (i == 0) calls.push_back(2);
+            });
         calls.push_back(3);
     });
     Step();

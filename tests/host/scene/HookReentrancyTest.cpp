@@ -61,8 +61,7 @@ struct DestroyCase {
     std::function<std::vector<Ref<Object>>()> run;
 };
 
-class DestroyInsideHookTest : public HookReentrancyTest,
-                              public ::testing::WithParamInterface<DestroyCase> {};
+class DestroyInsideHookTest : public HookReentrancyTest, public ::testing::WithParamInterface<DestroyCase> {};
 
 TEST_P(DestroyInsideHookTest, FreesOnceWithoutTouchingFreedMemory) {
     auto doomed = GetParam().run();
@@ -80,8 +79,7 @@ const DestroyCase kDestroyCases[] = {
      []() -> std::vector<Ref<Object>> {
          auto* parent = SceneObject::Create("P");
          auto* child = Parented("C", parent);
-         child->AddComponent<Hooked>(
-             Hooks{.disable = [parent](Component&) { Object::DestroyImmediate(parent); }});
+         child->AddComponent<Hooked>(Hooks{.disable = [parent](Component&) { Object::DestroyImmediate(parent); }});
          Parented("D", parent)->AddComponent<Hooked>();
          parent->SetActive(false);
          return {parent, child};
@@ -89,8 +87,7 @@ const DestroyCase kDestroyCases[] = {
     {"OwnObjectFromOnDestroyDuringDeferredTeardown",
      []() -> std::vector<Ref<Object>> {
          auto* go = SceneObject::Create("A");
-         go->AddComponent<Hooked>(
-             Hooks{.destroy = [](Component& c) { Object::DestroyImmediate(&c.sceneObject()); }});
+         go->AddComponent<Hooked>(Hooks{.destroy = [](Component& c) { Object::DestroyImmediate(&c.sceneObject()); }});
          go->AddComponent<Hooked>();
          Object::Destroy(go);
          return {go};
@@ -99,8 +96,7 @@ const DestroyCase kDestroyCases[] = {
      []() -> std::vector<Ref<Object>> {
          auto* parent = SceneObject::Create("P");
          auto* child = Parented("C", parent);
-         child->AddComponent<Hooked>(
-             Hooks{.destroy = [parent](Component&) { Object::DestroyImmediate(parent); }});
+         child->AddComponent<Hooked>(Hooks{.destroy = [parent](Component&) { Object::DestroyImmediate(parent); }});
          std::vector<Ref<Object>> doomed{parent, child};
          Object::DestroyImmediate(child);
          return doomed;
@@ -108,16 +104,15 @@ const DestroyCase kDestroyCases[] = {
     {"OwnObjectFromOnDisableOfADestroyedComponent",
      []() -> std::vector<Ref<Object>> {
          auto* go = SceneObject::Create("A");
-         auto* c = go->AddComponent<Hooked>(Hooks{
-             .disable = [](Component& self) { Object::DestroyImmediate(&self.sceneObject()); }});
+         auto* c = go->AddComponent<Hooked>(
+             Hooks{.disable = [](Component& self) { Object::DestroyImmediate(&self.sceneObject()); }});
          Object::DestroyImmediate(c);
          return {go};
      }},
     {"ItselfFromAwake",
      []() -> std::vector<Ref<Object>> {
          auto* go = SceneObject::Create("A");
-         auto* c = go->AddComponent<Hooked>(
-             Hooks{.awake = [](Component& self) { Object::DestroyImmediate(&self); }});
+         auto* c = go->AddComponent<Hooked>(Hooks{.awake = [](Component& self) { Object::DestroyImmediate(&self); }});
          EXPECT_TRUE(c->isDestroyed()) << "AddComponent still hands back a readable component";
          EXPECT_EQ(go->GetComponent<Hooked>(), nullptr);
          return {c};
@@ -138,8 +133,7 @@ const DestroyCase kDestroyCases[] = {
          auto* b = SceneObject::Create("B");
          auto* a = SceneObject::Create("A");
          a->transform().SetAsFirstSibling();
-         a->AddComponent<Hooked>(
-             Hooks{.destroy = [b](Component&) { Object::DestroyImmediate(b); }});
+         a->AddComponent<Hooked>(Hooks{.destroy = [b](Component&) { Object::DestroyImmediate(b); }});
          b->AddComponent<Hooked>();
          SceneManager::Current().RegisterBuiltIn("Next", nullptr);
          SceneManager::Current().LoadScene("Next");
@@ -150,8 +144,7 @@ const DestroyCase kDestroyCases[] = {
          auto* parent = SceneObject::Create("P");
          parent->SetActive(false);
          auto* child = Parented("C", parent);
-         child->AddComponent<Hooked>(
-             Hooks{.enable = [](Component& c) { Object::DestroyImmediate(&c.sceneObject()); }});
+         child->AddComponent<Hooked>(Hooks{.enable = [](Component& c) { Object::DestroyImmediate(&c.sceneObject()); }});
          child->AddComponent<Hooked>();
          parent->SetActive(true);
          return {child};
@@ -168,8 +161,7 @@ struct WalkCase {
     Hooks firstHooks;  // on the first child of the parent that is toggled
 };
 
-class WalkSurvivesChangesTest : public HookReentrancyTest,
-                                public ::testing::WithParamInterface<WalkCase> {};
+class WalkSurvivesChangesTest : public HookReentrancyTest, public ::testing::WithParamInterface<WalkCase> {};
 
 TEST_P(WalkSurvivesChangesTest, EveryOtherComponentFollowsTheParent) {
     auto* parent = SceneObject::Create("P");
@@ -182,8 +174,7 @@ TEST_P(WalkSurvivesChangesTest, EveryOtherComponentFollowsTheParent) {
 
     parent->SetActive(false);
     std::vector<Hooked*> below{sibling, nephew};
-    if (firstRef.alive() && first->transform().parent() == &parent->transform())
-        below.push_back(sameObject);
+    if (firstRef.alive() && first->transform().parent() == &parent->transform()) below.push_back(sameObject);
     for (auto* c : below) EXPECT_FALSE(c->isActiveAndEnabled()) << c->sceneObject().name();
     parent->SetActive(true);
     for (auto* c : below) EXPECT_TRUE(c->isActiveAndEnabled()) << c->sceneObject().name();
@@ -195,12 +186,9 @@ TEST_P(WalkSurvivesChangesTest, EveryOtherComponentFollowsTheParent) {
 }
 
 const WalkCase kWalkCases[] = {
-    {"FirstChildMovesItselfOut",
-     {.disable = [](Component& c) { c.transform().SetParent(nullptr); }}},
-    {"FirstChildDestroysItselfNow",
-     {.disable = [](Component& c) { Object::DestroyImmediate(&c.sceneObject()); }}},
-    {"FirstComponentDestroysItselfNow",
-     {.disable = [](Component& c) { Object::DestroyImmediate(&c); }}},
+    {"FirstChildMovesItselfOut", {.disable = [](Component& c) { c.transform().SetParent(nullptr); }}},
+    {"FirstChildDestroysItselfNow", {.disable = [](Component& c) { Object::DestroyImmediate(&c.sceneObject()); }}},
+    {"FirstComponentDestroysItselfNow", {.disable = [](Component& c) { Object::DestroyImmediate(&c); }}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, WalkSurvivesChangesTest, ::testing::ValuesIn(kWalkCases),
@@ -209,8 +197,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, WalkSurvivesChangesTest, ::testing::ValuesIn(kWa
 TEST_F(HookReentrancyTest, DestroyingAnEarlierComponentDuringTeardownSkipsNoOther) {
     auto* go = SceneObject::Create("A");
     auto* first = go->AddComponent<Hooked>();
-    go->AddComponent<Hooked>(
-        Hooks{.destroy = [first](Component&) { Object::DestroyImmediate(first); }});
+    go->AddComponent<Hooked>(Hooks{.destroy = [first](Component&) { Object::DestroyImmediate(first); }});
     go->AddComponent<Hooked>();
     Object::DestroyImmediate(go);
     EXPECT_EQ(Hooked::destroys, 3);

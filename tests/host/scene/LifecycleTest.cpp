@@ -204,9 +204,9 @@ TEST_P(ThrowingHookTest, SiblingsKeepTheirLifecycleAndTheObjectIsFreed) {
     Step(1, 0.001);
     EXPECT_NO_THROW(Object::DestroyImmediate(parent));
     EXPECT_EQ(ref.raw(), nullptr);
-    EXPECT_EQ(calls, (std::vector<std::string>{"R.Awake", "R.OnEnable", "B.Awake", "B.OnEnable", "R.Start",
-                                               "B.Start", "R.Update", "B.Update", "R.LateUpdate", "B.LateUpdate",
-                                               "R.OnDisable", "B.OnDisable", "R.OnDestroy", "B.OnDestroy"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"R.Awake", "R.OnEnable", "B.Awake", "B.OnEnable", "R.Start", "B.Start",
+                                               "R.Update", "B.Update", "R.LateUpdate", "B.LateUpdate", "R.OnDisable",
+                                               "B.OnDisable", "R.OnDestroy", "B.OnDestroy"}));
     EXPECT_TRUE(log().Contains(LogLevel::Error, "thrown by"));
 }
 

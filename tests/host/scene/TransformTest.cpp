@@ -61,7 +61,7 @@ TEST_F(TransformTest, ReparentingUnderAnInactiveParentDeactivates) {
     go->transform().SetParent(&off->transform());
     EXPECT_FALSE(go->activeInHierarchy());
     auto* child = SceneObject::Create("Kid", &go->transform());
-    child->transform().SetParent(&go->transform());  // no-op
+    child->transform().SetParent(&go->transform());   // no-op
     off->transform().SetParent(&child->transform());  // a cycle is refused
     EXPECT_EQ(off->transform().parent(), nullptr);
     EXPECT_TRUE(log().Contains(LogLevel::Error, "descendant"));
@@ -113,7 +113,7 @@ TEST_F(TransformTest, RectTransformLaysOutInItsParentRectangle) {
 // eulerAngles must give back angles that rebuild the same rotation, also at
 // and next to the poles of the X angle where Y and Z share one degree of freedom.
 TEST_F(TransformTest, EulerAnglesRebuildTheSameRotation) {
-    const Vec3 cases[] = {{0, 0, 0},  {30, 200, 10}, {90, 30, 0},      {90, 30, 40},   {-90, 10, 20},
+    const Vec3 cases[] = {{0, 0, 0},     {30, 200, 10},   {90, 30, 0},      {90, 30, 40},     {-90, 10, 20},
                           {270, 45, 10}, {89.9f, 30, 40}, {89.99f, 10, 10}, {-89.95f, 60, 5}, {0, 0, 181}};
     for (Vec3 e : cases) {
         Quaternion q = Quaternion::Euler(e);

@@ -58,10 +58,9 @@ TEST_F(FrameWaitsTest, NextFrameAndEndOfFrameResumeInTheirPhases) {
     Step();
     Mark(NextFrame(), "next");
     Mark(EndOfFrame(), "end");
-    EXPECT_EQ(StepAndTrace(), (std::vector<std::string>{"Update", "next", "LateUpdate", "Render",
-                                                        "end", "EndOfFrameHook"}));
     EXPECT_EQ(StepAndTrace(),
-              (std::vector<std::string>{"Update", "LateUpdate", "Render", "EndOfFrameHook"}));
+              (std::vector<std::string>{"Update", "next", "LateUpdate", "Render", "end", "EndOfFrameHook"}));
+    EXPECT_EQ(StepAndTrace(), (std::vector<std::string>{"Update", "LateUpdate", "Render", "EndOfFrameHook"}));
 }
 
 // Awaits from inside a component's Update.
@@ -81,8 +80,7 @@ protected:
 TEST_F(FrameWaitsTest, NextFrameNeverResumesInTheFrameItWasAwaited) {
     MarkPhaseHooks();
     SceneObject::Create("o")->AddComponent<AwaitInUpdate>();
-    EXPECT_EQ(StepAndTrace(),
-              (std::vector<std::string>{"yield", "Render", "end", "EndOfFrameHook"}))
+    EXPECT_EQ(StepAndTrace(), (std::vector<std::string>{"yield", "Render", "end", "EndOfFrameHook"}))
         << "Yield and EndOfFrame take this frame's phases; NextFrame waits";
     EXPECT_EQ(StepAndTrace(), (std::vector<std::string>{"next", "Render", "EndOfFrameHook"}));
 }
@@ -130,21 +128,19 @@ TEST_P(DelayTest, ResumesWhenItsTimeBaseReachesTheDelay) {
     EXPECT_EQ(resumedAt, GetParam().expectedFrame);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    TimeBases, DelayTest,
-    ::testing::Values(DelayCase{"Game", TimeBase::Game, 1, 4},
-                      DelayCase{"GameHalfSpeed", TimeBase::Game, 0.5f, 8},
-                      DelayCase{"GamePaused", TimeBase::Game, 0, 0},
-                      DelayCase{"UnscaledHalfSpeed", TimeBase::Unscaled, 0.5f, 4},
-                      DelayCase{"UnscaledPaused", TimeBase::Unscaled, 0, 4},
-                      DelayCase{"RealtimeHalfSpeed", TimeBase::Realtime, 0.5f, 4},
-                      DelayCase{"RealtimePaused", TimeBase::Realtime, 0, 4}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(TimeBases, DelayTest,
+                         ::testing::Values(DelayCase{"Game", TimeBase::Game, 1, 4},
+                                           DelayCase{"GameHalfSpeed", TimeBase::Game, 0.5f, 8},
+                                           DelayCase{"GamePaused", TimeBase::Game, 0, 0},
+                                           DelayCase{"UnscaledHalfSpeed", TimeBase::Unscaled, 0.5f, 4},
+                                           DelayCase{"UnscaledPaused", TimeBase::Unscaled, 0, 4},
+                                           DelayCase{"RealtimeHalfSpeed", TimeBase::Realtime, 0.5f, 4},
+                                           DelayCase{"RealtimePaused", TimeBase::Realtime, 0, 4}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(FrameWaitsTest, ConditionsFrameCountsAndOperations) {
     bool flag = false;
-    EXPECT_TRUE(Mark(WaitUntil([] { return true; }), "").isCompleted())
-        << "already true continues at once";
+    EXPECT_TRUE(Mark(WaitUntil([] { return true; }), "").isCompleted()) << "already true continues at once";
     EXPECT_TRUE(Mark(DelayFrame(0), "").isCompleted());
     auto operation = std::make_shared<AsyncOperation>();
     Task<void> until = Mark(WaitUntil([&] { return flag; }), "until");
@@ -156,8 +152,7 @@ TEST_F(FrameWaitsTest, ConditionsFrameCountsAndOperations) {
     flag = true;
     operation->Complete();
     EXPECT_EQ(StepAndTrace(), (std::vector<std::string>{"until", "while", "frames", "operation"}));
-    EXPECT_TRUE(until.isCompleted() && whilst.isCompleted() && frames.isCompleted() &&
-                op.isCompleted());
+    EXPECT_TRUE(until.isCompleted() && whilst.isCompleted() && frames.isCompleted() && op.isCompleted());
 }
 
 Task<void> AwaitOperation(std::shared_ptr<AsyncOperation> operation) {
@@ -171,8 +166,7 @@ TEST_F(FrameWaitsTest, AwaitingAnOperationDirectly) {
     auto later = std::make_shared<AsyncOperation>();
     Task<void> task = AwaitOperation(later);
     later->Complete();
-    EXPECT_FALSE(task.isCompleted())
-        << "resumes in the Update phase, not in the completion callback";
+    EXPECT_FALSE(task.isCompleted()) << "resumes in the Update phase, not in the completion callback";
     Step();
     EXPECT_TRUE(task.isCompleted());
 }
@@ -239,18 +233,15 @@ TEST_P(CancellationTest, LaterCancellationThrowsWhenTheWaitIsNextChecked) {
     CancellationSource source;
     Task<void> task = GetParam().start(source.token());
     source.Cancel();
-    EXPECT_EQ(task.status(), TaskStatus::Pending)
-        << "the scheduler polls; cancelling resumes nothing inline";
+    EXPECT_EQ(task.status(), TaskStatus::Pending) << "the scheduler polls; cancelling resumes nothing inline";
     Step();
     EXPECT_EQ(task.status(), TaskStatus::Canceled);
     EXPECT_THROW(task.result(), OperationCanceledError);
 }
 
 INSTANTIATE_TEST_SUITE_P(Waits, CancellationTest,
-                         ::testing::Values(CancelCase{"NextFrame", &StartNextFrame},
-                                           CancelCase{"Yield", &StartYield},
-                                           CancelCase{"EndOfFrame", &StartEndOfFrame},
-                                           CancelCase{"Delay", &StartDelay},
+                         ::testing::Values(CancelCase{"NextFrame", &StartNextFrame}, CancelCase{"Yield", &StartYield},
+                                           CancelCase{"EndOfFrame", &StartEndOfFrame}, CancelCase{"Delay", &StartDelay},
                                            CancelCase{"DelayRealtime", &StartDelayRealtime},
                                            CancelCase{"DelayFrame", &StartDelayFrame},
                                            CancelCase{"WaitUntil", &StartUntil},
@@ -266,8 +257,7 @@ TEST_F(FrameWaitsTest, DestroyingTheComponentCancelsItsDelay) {
     Step();
     Object::Destroy(object);
     Step();
-    EXPECT_EQ(task.status(), TaskStatus::Pending)
-        << "teardown at the end of the frame fires the token";
+    EXPECT_EQ(task.status(), TaskStatus::Pending) << "teardown at the end of the frame fires the token";
     Step();
     EXPECT_EQ(task.status(), TaskStatus::Canceled);
     EXPECT_THROW(task.result(), OperationCanceledError);

@@ -132,19 +132,16 @@ TEST_P(TaskOutcomeTest, OutcomePropagatesThroughAwaitChains) {
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, TaskOutcomeTest,
     ::testing::Values(
-        OutcomeCase{"Result", [](const TaskCompletionSource<int>& s) { s.TrySetResult(5); },
-                    TaskStatus::Succeeded},
+        OutcomeCase{"Result", [](const TaskCompletionSource<int>& s) { s.TrySetResult(5); }, TaskStatus::Succeeded},
         OutcomeCase{"Exception",
                     [](const TaskCompletionSource<int>& s) {
                         s.TrySetException(std::make_exception_ptr(std::logic_error("bad")));
                     },
                     TaskStatus::Faulted},
-        OutcomeCase{"Canceled", [](const TaskCompletionSource<int>& s) { s.TrySetCanceled(); },
-                    TaskStatus::Canceled},
+        OutcomeCase{"Canceled", [](const TaskCompletionSource<int>& s) { s.TrySetCanceled(); }, TaskStatus::Canceled},
         OutcomeCase{"CancellationThrownByTheBody",
                     [](const TaskCompletionSource<int>& s) {
-                        s.TrySetException(
-                            std::make_exception_ptr(OperationCanceledError("stopped")));
+                        s.TrySetException(std::make_exception_ptr(OperationCanceledError("stopped")));
                     },
                     TaskStatus::Canceled}),
     [](const auto& p) { return std::string(p.param.name); });
@@ -207,8 +204,7 @@ TEST_F(TaskTest, ForgetLogsFailuresWhenTheyHappen) {
     Task<void> task = Throwing(gate.task(), "forgotten");
     task.Forget();
     gate.TrySetResult();
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "forgotten"))
-        << "logged while a reference still exists";
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "forgotten")) << "logged while a reference still exists";
     task = {};
     EXPECT_EQ(log.Count(LogLevel::Error), 1) << "not reported again as unobserved";
     EXPECT_FALSE(log.Contains("Unobserved"));
@@ -256,8 +252,7 @@ TEST_F(TaskTest, DroppedSourceCancelsAndDestroysItsAwaiterWithoutResuming) {
 
 TEST_F(TaskTest, WhenAllCollectsInOrderAfterEveryTaskFinished) {
     TaskCompletionSource<int> a, b;
-    Task<std::vector<int>> all =
-        WhenAll(std::vector<Task<int>>{a.task(), b.task(), Task<int>::FromResult(3)});
+    Task<std::vector<int>> all = WhenAll(std::vector<Task<int>>{a.task(), b.task(), Task<int>::FromResult(3)});
     b.TrySetResult(2);
     EXPECT_FALSE(all.isCompleted());
     a.TrySetResult(1);

@@ -52,8 +52,7 @@ TEST_F(LocalTimeTextTest, FormatsLocalTimeWithOffsetAndSevenDigits) {
               "2026-12-23T05:27:07.1234567+08:00");  // truncated, not rounded
     EXPECT_EQ(host::FormatLocalDateTime(time), "2026-12-23 05:27:07");
     UseZone("<-0330>3:30");
-    EXPECT_EQ(host::FormatIso8601Local(Utc(2026y / 1 / 1, 2h, 0min, 0s)),
-              "2025-12-31T22:30:00.0000000-03:30");
+    EXPECT_EQ(host::FormatIso8601Local(Utc(2026y / 1 / 1, 2h, 0min, 0s)), "2025-12-31T22:30:00.0000000-03:30");
     UseZone("UTC0");
     // Just before the epoch: the fraction must come from flooring, not truncating toward zero.
     EXPECT_EQ(host::FormatIso8601Local(SystemTime(-100ns)), "1969-12-31T23:59:59.9999999+00:00");
@@ -87,10 +86,9 @@ TEST(DateTimeTextTest, RejectsMalformedOrAmbiguousText) {
     for (const char* text : {
              "", "2026-12-23T05:27:07",        // no offset
              "2026-12-23T05:27:07.12345678Z",  // eight fraction digits
-             "2026-12-23T05:27:07.Z", "2026-12-23 05:27:07Z", "2026-13-01T00:00:00Z",
-             "2025-02-29T00:00:00Z", "2026-12-23T24:00:00Z", "2026-12-23T05:60:00Z",
-             "2026-12-23T05:27:60Z", "2026-12-23T05:27:07+15:00", "2026-12-23T05:27:07+0800",
-             "2026-12-23T05:27:07+08:60", "2026-12-23T05:27:07Zjunk", "2026-1-23T05:27:07Z",
+             "2026-12-23T05:27:07.Z", "2026-12-23 05:27:07Z", "2026-13-01T00:00:00Z", "2025-02-29T00:00:00Z",
+             "2026-12-23T24:00:00Z", "2026-12-23T05:60:00Z", "2026-12-23T05:27:60Z", "2026-12-23T05:27:07+15:00",
+             "2026-12-23T05:27:07+0800", "2026-12-23T05:27:07+08:60", "2026-12-23T05:27:07Zjunk", "2026-1-23T05:27:07Z",
              " 2026-12-23T05:27:07Z", "0000-01-01T00:00:00Z",
              "9999-12-31T23:59:59Z",  // beyond what the nanosecond clock can hold
          }) {

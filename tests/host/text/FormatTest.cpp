@@ -23,8 +23,7 @@ using host::Format;
 using host::FormatError;
 
 TEST(FormatTest, ItemsSpecifiersAndAlignment) {
-    EXPECT_EQ(Format("{0} hits for {1:f3} ({2:P2})", 3, 12.5, 0.1234),
-              "3 hits for 12.500 (12.34 %)");
+    EXPECT_EQ(Format("{0} hits for {1:f3} ({2:P2})", 3, 12.5, 0.1234), "3 hits for 12.500 (12.34 %)");
     EXPECT_EQ(Format("{1}-{0}-{1}", "a", "b"), "b-a-b");
     EXPECT_EQ(Format("[{0,5}]", 42), "[   42]");
     EXPECT_EQ(Format("[{0,-5}]", 42), "[42   ]");
@@ -48,8 +47,7 @@ TEST(FormatTest, ArgumentTypes) {
     const std::string owned = "str";
     const char* nullText = nullptr;
     enum class Level : std::uint8_t { Warning = 2 };
-    EXPECT_EQ(Format("{0}|{1}|{2}|{3}|{4}", owned, std::string_view("view"), "lit", nullText, 'c'),
-              "str|view|lit||c");
+    EXPECT_EQ(Format("{0}|{1}|{2}|{3}|{4}", owned, std::string_view("view"), "lit", nullText, 'c'), "str|view|lit||c");
     EXPECT_EQ(Format("{0} {1}", true, false), "True False");
     EXPECT_EQ(Format("{0:F2}", "text"), "text");  // strings ignore the specifier
     EXPECT_EQ(Format("{0}", Level::Warning), "2");
@@ -62,8 +60,8 @@ TEST(FormatTest, ArgumentTypes) {
 
 TEST(FormatTest, MalformedStringsThrow) {
     for (const std::string_view bad :
-         {"{", "}", "a}b", "{0", "{0}}", "{}", "{a}", "{-1}", "{ 0}", "{0,}", "{0,x}", "{0,-}",
-          "{0:F2", "{0:{}", "{0 x}", "{0,5 :F2 x", "{1}", "{99999999}", "{0,1000001}"}) {
+         {"{", "}", "a}b", "{0", "{0}}", "{}", "{a}", "{-1}", "{ 0}", "{0,}", "{0,x}", "{0,-}", "{0:F2", "{0:{}",
+          "{0 x}", "{0,5 :F2 x", "{1}", "{99999999}", "{0,1000001}"}) {
         EXPECT_THROW(Format(bad, 1), FormatError) << bad;
     }
     EXPECT_THROW(Format("{0}"), FormatError);  // no arguments at all

@@ -17,9 +17,8 @@ TEST(GuidTest, ParsesEveryFormInEitherCase) {
     const Guid expected = Guid::Parse("0f8fad5b-d9cb-469f-a165-70867728950e");
     EXPECT_EQ(expected.bytes()[0], 0x0F);
     EXPECT_EQ(expected.bytes()[15], 0x0E);
-    for (const char* text :
-         {"0F8FAD5B-D9CB-469F-A165-70867728950E", "0f8fad5bd9cb469fa16570867728950e",
-          "{0f8fad5b-d9cb-469f-a165-70867728950e}", "  0f8fad5b-d9cb-469f-a165-70867728950e\n"}) {
+    for (const char* text : {"0F8FAD5B-D9CB-469F-A165-70867728950E", "0f8fad5bd9cb469fa16570867728950e",
+                             "{0f8fad5b-d9cb-469f-a165-70867728950e}", "  0f8fad5b-d9cb-469f-a165-70867728950e\n"}) {
         EXPECT_EQ(Guid::TryParse(text), expected) << text;
     }
     EXPECT_EQ(expected.ToString(), "0f8fad5b-d9cb-469f-a165-70867728950e");
@@ -29,11 +28,10 @@ TEST(GuidTest, ParsesEveryFormInEitherCase) {
 }
 
 TEST(GuidTest, RejectsMalformedText) {
-    for (const char* text :
-         {"", "0f8fad5b-d9cb-469f-a165-70867728950", "0f8fad5b-d9cb-469f-a165-70867728950e0",
-          "0f8fad5bd9cb-469f-a165-70867728950e-", "0f8fad5b-d9cb-469f-a165-70867728950g",
-          "0f8fad5b_d9cb_469f_a165_70867728950e", "{0f8fad5b-d9cb-469f-a165-70867728950e",
-          "0f8fad5bd9cb469fa16570867728950 "}) {
+    for (const char* text : {"", "0f8fad5b-d9cb-469f-a165-70867728950", "0f8fad5b-d9cb-469f-a165-70867728950e0",
+                             "0f8fad5bd9cb-469f-a165-70867728950e-", "0f8fad5b-d9cb-469f-a165-70867728950g",
+                             "0f8fad5b_d9cb_469f_a165_70867728950e", "{0f8fad5b-d9cb-469f-a165-70867728950e",
+                             "0f8fad5bd9cb469fa16570867728950 "}) {
         EXPECT_FALSE(Guid::TryParse(text).has_value()) << text;
     }
     EXPECT_THROW(Guid::Parse("nope"), host::FormatError);

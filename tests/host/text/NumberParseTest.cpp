@@ -19,8 +19,8 @@ TEST(NumberParseTest, Integers) {
     EXPECT_EQ(value, 7);
     EXPECT_TRUE(host::TryParseInt("-2147483648", value));
     EXPECT_EQ(value, std::numeric_limits<int>::min());
-    for (const char* bad : {"", " ", "2147483648", "-2147483649", "1.0", "1e3", "0x10", "--1",
-                            "+-1", "- 1", "1 2", "12a", "\u00A012"}) {
+    for (const char* bad :
+         {"", " ", "2147483648", "-2147483649", "1.0", "1e3", "0x10", "--1", "+-1", "- 1", "1 2", "12a", "\u00A012"}) {
         value = 99;
         EXPECT_FALSE(host::TryParseInt(bad, value)) << bad;
         EXPECT_EQ(value, 99) << "untouched on failure: " << bad;
@@ -49,13 +49,12 @@ TEST(NumberParseTest, DoublesIgnoreTheProcessLocale) {
         const char* text;
         double expected;
     };
-    for (const Case& c : {Case{" -0.25 ", -0.25}, Case{"+3", 3.0}, Case{".5", 0.5}, Case{"5.", 5.0},
-                          Case{"1.5e3", 1500.0}, Case{"2E-2", 0.02}, Case{"0.1", 0.1},
-                          Case{"1e400", std::numeric_limits<double>::infinity()},
-                          Case{"-1e400", -std::numeric_limits<double>::infinity()},
-                          Case{"1e-400", 0.0}, Case{"0.000000000001e-400", 0.0},
-                          Case{"Infinity", std::numeric_limits<double>::infinity()},
-                          Case{"-infinity", -std::numeric_limits<double>::infinity()}}) {
+    for (const Case& c :
+         {Case{" -0.25 ", -0.25}, Case{"+3", 3.0}, Case{".5", 0.5}, Case{"5.", 5.0}, Case{"1.5e3", 1500.0},
+          Case{"2E-2", 0.02}, Case{"0.1", 0.1}, Case{"1e400", std::numeric_limits<double>::infinity()},
+          Case{"-1e400", -std::numeric_limits<double>::infinity()}, Case{"1e-400", 0.0},
+          Case{"0.000000000001e-400", 0.0}, Case{"Infinity", std::numeric_limits<double>::infinity()},
+          Case{"-infinity", -std::numeric_limits<double>::infinity()}}) {
         value = 99;
         EXPECT_TRUE(host::TryParseDouble(c.text, value)) << c.text;
         EXPECT_EQ(value, c.expected) << c.text;
@@ -63,8 +62,7 @@ TEST(NumberParseTest, DoublesIgnoreTheProcessLocale) {
     EXPECT_TRUE(host::TryParseDouble("NaN", value));
     EXPECT_TRUE(std::isnan(value));
 
-    for (const char* bad :
-         {"", ".", "-", "1,5", "1.5.2", "1e", "e5", "0x1p3", "--1", "+-1", "1 .5", "1.5f"}) {
+    for (const char* bad : {"", ".", "-", "1,5", "1.5.2", "1e", "e5", "0x1p3", "--1", "+-1", "1 .5", "1.5f"}) {
         value = 99;
         EXPECT_FALSE(host::TryParseDouble(bad, value)) << bad;
         EXPECT_EQ(value, 99) << bad;

@@ -43,10 +43,8 @@ TEST(StringsTest, SplitKeepsOrDropsEmptyEntries) {
     EXPECT_EQ(host::Split("a,,b", ','), (Parts{"a", "", "b"}));
     EXPECT_EQ(host::Split("", ','), (Parts{""}));
     EXPECT_EQ(host::Split(",a,", ','), (Parts{"", "a", ""}));
-    EXPECT_EQ(host::Split(" a , ,b ", ',', host::SplitOptions::RemoveEmptyEntries),
-              (Parts{" a ", " ", "b "}));
-    EXPECT_EQ(host::Split(" a , ,b ", ',',
-                          host::SplitOptions::RemoveEmptyEntries | host::SplitOptions::TrimEntries),
+    EXPECT_EQ(host::Split(" a , ,b ", ',', host::SplitOptions::RemoveEmptyEntries), (Parts{" a ", " ", "b "}));
+    EXPECT_EQ(host::Split(" a , ,b ", ',', host::SplitOptions::RemoveEmptyEntries | host::SplitOptions::TrimEntries),
               (Parts{"a", "b"}));
     EXPECT_EQ(host::Split("k=>v=>=>w", "=>"), (Parts{"k", "v", "", "w"}));
     EXPECT_EQ(host::Split("abc", ""), (Parts{"abc"}));

@@ -38,10 +38,10 @@ TEST(Utf16Test, InvalidUtf8BecomesOneReplacementPerMaximalSubpart) {
         {"\xC3", u"\uFFFD"},  // truncated at the end
         {"\xE6\xB1"
          "A",
-         u"\uFFFDA"},                             // truncated 3-byte form keeps the next char
-        {"\xC0\xAF", u"\uFFFD\uFFFD"},            // overlong '/'
-        {"\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD"},  // overlong, rejected at the second byte
-        {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},  // an encoded surrogate
+         u"\uFFFDA"},                                       // truncated 3-byte form keeps the next char
+        {"\xC0\xAF", u"\uFFFD\uFFFD"},                      // overlong '/'
+        {"\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD"},            // overlong, rejected at the second byte
+        {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},            // an encoded surrogate
         {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},  // past U+10FFFF
         {"\xF0\x9F\x98", u"\uFFFD"},                        // truncated 4-byte form is one subpart
         {"\xFF\xFE", u"\uFFFD\uFFFD"},

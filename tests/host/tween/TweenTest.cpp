@@ -77,8 +77,7 @@ TEST_F(TweenTest, CallbacksMayScheduleAndKillDuringTheUpdate) {
     });
     victim = Tween::DelayedCall(0, [&] { ran.push_back("victim"); });
     Step();
-    EXPECT_EQ(ran, std::vector<std::string>{"first"})
-        << "a call created by a callback waits for a later frame";
+    EXPECT_EQ(ran, std::vector<std::string>{"first"}) << "a call created by a callback waits for a later frame";
     Step();
     EXPECT_EQ(ran, (std::vector<std::string>{"first", "chained"}));
 }
@@ -121,9 +120,7 @@ TEST_F(TweenTest, RuntimeLivesOnAPersistentRootCreatedOnFirstUse) {
 TEST_F(TweenTest, FloatTweenEasesFromItsStartValueToTheEnd) {
     float linear = 10, eased = 0;
     bool completed = false;
-    Tween::To([&] { return linear; }, [&](float v) { linear = v; }, 20, 0.5f).OnComplete([&] {
-        completed = true;
-    });
+    Tween::To([&] { return linear; }, [&](float v) { linear = v; }, 20, 0.5f).OnComplete([&] { completed = true; });
     Tween::To([&] { return eased; }, [&](float v) { eased = v; }, 1, 0.5f).SetEase(Ease::OutQuad);
     linear = 12;  // the start value is read on the first update
     Step(1, 0.125);

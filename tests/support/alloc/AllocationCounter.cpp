@@ -17,7 +17,9 @@ void* Allocate(std::size_t size) noexcept {
 void (*volatile gFree)(void*) = std::free;
 }  // namespace
 
-long resident::host::test::HeapAllocations() { return gAllocations.load(std::memory_order_relaxed); }
+long resident::host::test::HeapAllocations() {
+    return gAllocations.load(std::memory_order_relaxed);
+}
 
 // Every form the standard library may call, so that nothing it allocates here
 // is freed by a delete of another heap (the non-throwing form serves its sort
@@ -30,11 +32,27 @@ void* operator new[](std::size_t size) {
     if (void* p = Allocate(size)) return p;
     throw std::bad_alloc();
 }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void operator delete(void* p) noexcept { gFree(p); }
-void operator delete[](void* p) noexcept { gFree(p); }
-void operator delete(void* p, std::size_t) noexcept { gFree(p); }
-void operator delete[](void* p, std::size_t) noexcept { gFree(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { gFree(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { gFree(p); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return Allocate(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return Allocate(size);
+}
+void operator delete(void* p) noexcept {
+    gFree(p);
+}
+void operator delete[](void* p) noexcept {
+    gFree(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    gFree(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    gFree(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    gFree(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    gFree(p);
+}

@@ -11,6 +11,9 @@
 namespace resident::host {
 namespace {
 GraphicsDevice* gDevice = nullptr;
+bool gAdoptOnCreation = false;
+// Stands for a context the device does not own (a window's): only its presence is read.
+int gAdoptedMarker = 0;
 
 bool HasClientExtension(std::string_view name) {
     const char* all = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
@@ -40,6 +43,13 @@ GraphicsDevice& GraphicsDevice::Get() {
 
 GraphicsDevice::GraphicsDevice() {
     gDevice = this;
+    if (gAdoptOnCreation) {
+        adopted_ = true;
+        if (epoxy_gl_version() < 45) return;
+        context_ = &gAdoptedMarker;
+        QueryCapabilities();
+        return;
+    }
     if (Disabled()) return;
     // Without a GPU the software rasteriser is the only driver there is; say so
     // before EGL picks one, unless the caller chose otherwise.
@@ -52,7 +62,7 @@ GraphicsDevice::GraphicsDevice() {
 }
 
 GraphicsDevice::~GraphicsDevice() {
-    if (display_) {
+    if (display_ && !adopted_) {
         eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         if (context_) eglDestroyContext(display_, context_);
     }
@@ -104,6 +114,28 @@ bool GraphicsDevice::Ready() {
 
 void GraphicsDevice::OverrideCapabilities(std::optional<DeviceCapabilities> caps) {
     Get().override_ = std::move(caps);
+}
+
+bool GraphicsDevice::AdoptCurrentContext(std::string* error) {
+    if (gDevice) {
+        if (error)
+            *error =
+                "the GPU device already runs on a context of its own; open the window before anything else uses the "
+                "GPU";
+        return false;
+    }
+    gAdoptOnCreation = true;
+    Get();
+    gAdoptOnCreation = false;
+    if (Ready()) return true;
+    if (error) *error = "the window's context is not OpenGL 4.5 core";
+    return false;
+}
+
+void GraphicsDevice::ForgetAdoptedContext() {
+    if (!gDevice || !gDevice->adopted_) return;
+    gDevice->context_ = nullptr;
+    gDevice->actual_ = {};
 }
 
 }  // namespace resident::host

@@ -17,7 +17,8 @@ struct DeviceCapabilities {
 
 // The process-wide OpenGL context on EGL's surfaceless platform. Created on
 // first use; when no usable GL exists the device reports no capabilities and
-// every GPU object built on it stays empty instead of failing.
+// every GPU object built on it stays empty instead of failing. A window brings
+// its own context instead: it adopts it before anything else uses the GPU.
 class GraphicsDevice {
 public:
     static GraphicsDevice& Get();
@@ -28,6 +29,16 @@ public:
     // Replaces what Capabilities() reports (the context stays as it is);
     // nullopt restores the real values. For tests of degraded devices.
     static void OverrideCapabilities(std::optional<DeviceCapabilities> caps);
+
+    // Makes the context current on this thread (a window's) the device's,
+    // instead of a surfaceless one. Only before the device exists: GPU objects
+    // made on one context are no use on another. False with `error` otherwise,
+    // or when that context is not OpenGL 4.5.
+    static bool AdoptCurrentContext(std::string* error);
+    // The adopted context is about to go: from now on the device is not ready
+    // and GPU objects release nothing.
+    static void ForgetAdoptedContext();
+    bool adopted() const { return adopted_; }
 
     const DeviceCapabilities& actual() const { return actual_; }
     ~GraphicsDevice();
@@ -41,6 +52,7 @@ private:
 
     void* display_ = nullptr;
     void* context_ = nullptr;
+    bool adopted_ = false;
     DeviceCapabilities actual_;
     std::optional<DeviceCapabilities> override_;
 };

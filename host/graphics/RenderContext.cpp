@@ -106,6 +106,13 @@ void RenderContext::SetCamera(const Camera* camera, float aspect) {
     viewProjection_ = projection_ * view_;
 }
 
+void RenderContext::SetMatrices(const Matrix4& view, const Matrix4& projection) {
+    camera_ = nullptr;
+    view_ = view;
+    projection_ = projection;
+    viewProjection_ = projection_ * view_;
+}
+
 bool RenderContext::BindMaterial(const Material& material, const PropertyBlock* properties,
                                  const Matrix4& objectToWorld) {
     const Shader* shader = material.shader();

@@ -22,6 +22,8 @@ public:
     RenderContext& operator=(const RenderContext&) = delete;
 
     void SetCamera(const Camera* camera, float aspect);
+    // Draws without a camera (screen overlays) use these matrices; camera() is null then.
+    void SetMatrices(const Matrix4& view, const Matrix4& projection);
     const Camera* camera() const { return camera_; }
     void ExecuteCommandList(const CommandList& list);
 

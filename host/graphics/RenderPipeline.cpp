@@ -50,9 +50,32 @@ RenderPipeline::ListenerId RenderPipeline::AddEndCameraRendering(CameraListener 
     return nextListener_++;
 }
 
+RenderPipeline::ListenerId RenderPipeline::AddAfterCamerasRendering(ScreenListener listener) {
+    screenListeners_.push_back({nextListener_, std::move(listener)});
+    return nextListener_++;
+}
+
 void RenderPipeline::RemoveListener(ListenerId id) {
     for (auto& l : listeners_)
         if (l.id == id) l.fn = nullptr;
+    for (auto& l : screenListeners_)
+        if (l.id == id) l.fn = nullptr;
+}
+
+void RenderPipeline::RenderScreenListeners() {
+    std::erase_if(screenListeners_, [](const ScreenEntry& l) { return !l.fn; });
+    if (screenListeners_.empty()) return;
+    RenderTexture& target = screen();
+    if (target.Bind()) {
+        glViewport(0, 0, target.width(), target.height());
+        glDisable(GL_SCISSOR_TEST);
+    }
+    std::size_t count = screenListeners_.size();
+    for (std::size_t i = 0; i < count; ++i)
+        if (screenListeners_[i].fn) {
+            auto fn = screenListeners_[i].fn;
+            fn(context_, target, stats_.camerasRendered);
+        }
 }
 
 void RenderPipeline::Notify(bool begin, Camera& camera) {
@@ -108,6 +131,7 @@ void RenderPipeline::Render() {
                 RenderCamera(*o, true);
         }
     }
+    RenderScreenListeners();
     stats_.drawCalls = context_.drawCalls();
 }
 

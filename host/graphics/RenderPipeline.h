@@ -20,7 +20,8 @@ class RenderTexture;
 // Renders every enabled base camera (ascending depth) and its overlay stack
 // on the engine's render phase. Per camera: clear, begin-camera listeners,
 // renderer features enqueue passes, opaque geometry, transparent geometry
-// (back to front), passes at their events, end-camera listeners.
+// (back to front), passes at their events, end-camera listeners. After every
+// camera, the screen listeners draw on the screen target (overlay interfaces).
 class RenderPipeline final : public EngineService {
 public:
     explicit RenderPipeline(Engine& engine);
@@ -40,6 +41,11 @@ public:
     ListenerId AddBeginCameraRendering(CameraListener listener);
     ListenerId AddEndCameraRendering(CameraListener listener);
     void RemoveListener(ListenerId id);
+    // Called once a frame after every camera, with the screen target bound and
+    // its whole area as the viewport; `camerasRendered` tells whether anything
+    // drew on it this frame. Removed with RemoveListener.
+    using ScreenListener = std::function<void(RenderContext&, RenderTexture& screen, int camerasRendered)>;
+    ListenerId AddAfterCamerasRendering(ScreenListener listener);
 
     // One frame; the render frame hook calls it.
     void Render();
@@ -69,6 +75,7 @@ private:
         CameraListener fn;
     };
     void Notify(bool begin, Camera& camera);
+    void RenderScreenListeners();
     void RunPasses(const RenderingData& data, RenderPassEvent before, std::size_t& next);
     void DrawGeometry(Camera& camera, bool transparent);
 
@@ -76,6 +83,11 @@ private:
     Engine::HookId hook_ = 0;
     std::vector<std::unique_ptr<RendererFeature>> features_;
     std::vector<Listener> listeners_;
+    struct ScreenEntry {
+        ListenerId id;
+        ScreenListener fn;
+    };
+    std::vector<ScreenEntry> screenListeners_;
     ListenerId nextListener_ = 1;
     std::vector<Camera*> cameras_;
     std::vector<MeshRenderer*> renderers_;

@@ -26,11 +26,15 @@ public:
     Texture2D* texture() const { return texture_; }
     const SpriteRect& rect() const { return rect_; }
     Vec2 pivot() const { return pivot_; }
+    // Pixels kept unstretched at each edge when the sprite is drawn sliced: left, bottom, right, top.
+    Vec4 border() const { return border_; }
+    void setBorder(Vec4 border) { border_ = border; }
 
 private:
     Texture2D* texture_;
     SpriteRect rect_;
     Vec2 pivot_;
+    Vec4 border_;
 };
 
 }  // namespace resident::host

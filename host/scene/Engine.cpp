@@ -208,6 +208,7 @@ void Engine::RunFrame() {
     insideFrame_ = true;
     UpdateTime();
     Guarded([this] { scenes_->ProcessPendingLoads(); });
+    RunHooks(FramePhase::Input);
     input_.BeginFrame();
     RunHooks(FramePhase::EarlyUpdate);
     RunStarts();

@@ -24,6 +24,7 @@ enum class FramePhase {
     LateUpdate,   // after component late updates
     Render,       // cameras and render passes
     EndOfFrame,   // after rendering: end-of-frame waits
+    Input,        // before input is published: a window pumps its events here
 };
 
 // A module-owned object that lives as long as the engine (task scheduler,
@@ -53,7 +54,7 @@ public:
     InputState& input() { return input_; }
     SceneManager& scenes() { return *scenes_; }
 
-    // Runs one frame: time, pending scene load, input, early hooks, starts,
+    // Runs one frame: time, pending scene load, input hooks, input, early hooks, starts,
     // fixed steps, updates, update hooks, late updates, late hooks, render,
     // end-of-frame hooks, deferred destruction.
     void RunFrame();

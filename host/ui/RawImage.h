@@ -2,16 +2,20 @@
 
 #include "host/graphics/Texture.h"
 #include "host/math/Color.h"
-#include "host/scene/Component.h"
+#include "host/math/Rect.h"
+#include "host/ui/Graphic.h"
 
 namespace resident::host {
 
-// A user-interface image showing a whole texture.
-class RawImage final : public Component {
+// A user-interface image showing a whole texture (or the part `uvRect` names, in texture units).
+class RawImage final : public Graphic {
 public:
     Texture* texture() const { return texture_.get(); }
     void setTexture(Texture* texture) { texture_ = texture; }
-    Color color{1, 1, 1, 1};
+    Rect uvRect{0, 0, 1, 1};
+
+    Texture* mainTexture() const override;
+    void PopulateMesh(std::vector<UIVertex>& out, const UIMeshContext& context) override;
 
 private:
     Ref<Texture> texture_;

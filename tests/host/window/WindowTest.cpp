@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "host/app/Screen.h"
+#include "host/graphics/GraphicsDevice.h"
+#include "host/ui/Button.h"
+#include "host/ui/Canvas.h"
+#include "host/ui/UIImage.h"
+#include "host/window/Window.h"
+#include "support/EngineFixture.h"
+
+namespace resident::host {
+namespace {
+
+// A private X server for the test, on a display number no one else uses.
+class VirtualDisplay {
+public:
+    static std::string FindServer() {
+        for (const char* dir : {"/usr/bin", "/usr/local/bin", "/bin"}) {
+            std::filesystem::path p = std::filesystem::path(dir) / "Xvfb";
+            if (std::filesystem::exists(p)) return p.string();
+        }
+        return {};
+    }
+
+    bool Start(const std::string& server) {
+        for (int display = 70 + getpid() % 100; display < 400; display += 7) {
+            std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
+            if (std::filesystem::exists(socket) ||
+                std::filesystem::exists("/tmp/.X" + std::to_string(display) + "-lock"))
+                continue;
+            name_ = ":" + std::to_string(display);
+            pid_ = fork();
+            if (pid_ == 0) {
+                execl(server.c_str(), "Xvfb", name_.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
+                      static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            for (int i = 0; i < 100; ++i) {
+                if (std::filesystem::exists(socket)) return true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            Stop();
+        }
+        return false;
+    }
+
+    void Stop() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+        pid_ = 0;
+    }
+    ~VirtualDisplay() { Stop(); }
+    const std::string& name() const { return name_; }
+
+private:
+    pid_t pid_ = 0;
+    std::string name_;
+};
+
+class WindowTest : public test::EngineFixture {};
+
+void PushMouse(Uint32 type, const Window& window, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+        e.motion.windowID = window.id();
+        e.motion.x = x;
+        e.motion.y = y;
+    } else {
+        e.button.windowID = window.id();
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+        e.button.x = x;
+        e.button.y = y;
+    }
+    SDL_PushEvent(&e);
+}
+
+bool Near(const std::uint8_t* p, int r, int g, int b) {
+    // The display's own pointer may rest on the button and tint it.
+    auto close = [](int a, int e) { return a >= e - 16 && a <= e + 16; };
+    return close(p[0], r) && close(p[1], g) && close(p[2], b);
+}
+
+TEST_F(WindowTest, OpensRendersTakesAClickAndCloses) {
+    std::string server = VirtualDisplay::FindServer();
+    if (server.empty())
+        GTEST_SKIP() << "Xvfb is not installed (apt-get install xvfb): the window smoke test needs a display";
+    VirtualDisplay display;
+    ASSERT_TRUE(display.Start(server)) << "Xvfb did not start";
+    setenv("DISPLAY", display.name().c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+
+    std::string error;
+    auto window = Window::Open({"resident test", 320, 240, true, false, false}, &error);
+    ASSERT_TRUE(window) << error;
+    EXPECT_TRUE(GraphicsDevice::Ready());
+    window->Attach(engine());
+    EXPECT_EQ(Screen::width(), window->width()) << "the screen is the window's drawable";
+
+    SceneObject* root = SceneObject::CreateUI("Canvas");
+    root->AddComponent<Canvas>();
+    SceneObject* box = SceneObject::CreateUI("Button", &root->transform());
+    box->rectTransform()->setSizeDelta({100, 60});
+    box->AddComponent<UIImage>()->color = {0, 1, 0, 1};
+    auto* button = box->AddComponent<Button>();
+    int clicks = 0;
+    button->onClick.AddListener([&] { ++clicks; });
+    Step(2);
+
+    Image shown = window->ReadPixels();
+    ASSERT_FALSE(shown.empty());
+    int cx = window->width() / 2, cy = window->height() / 2;
+    EXPECT_TRUE(Near(shown.at(cx, cy), 0, 255, 0)) << "the button is on screen";
+    EXPECT_TRUE(Near(shown.at(5, 5), 0, 0, 0)) << "the rest is cleared";
+
+    // Through SDL's queue, as the display server would deliver them; y runs down in window points.
+    PushMouse(SDL_MOUSEMOTION, *window, 160, 120);
+    PushMouse(SDL_MOUSEBUTTONDOWN, *window, 160, 120);
+    PushMouse(SDL_MOUSEBUTTONUP, *window, 160, 120);
+    Step();
+    EXPECT_EQ(clicks, 1);
+    PushMouse(SDL_MOUSEBUTTONDOWN, *window, 10, 10);
+    PushMouse(SDL_MOUSEBUTTONUP, *window, 10, 10);
+    Step();
+    EXPECT_EQ(clicks, 1) << "a click beside the button";
+
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    Step();
+    EXPECT_TRUE(window->closeRequested());
+    EXPECT_TRUE(engine().quitRequested());
+    window.reset();
+    EXPECT_FALSE(GraphicsDevice::Ready()) << "nothing reaches for the closed window's context";
+}
+
+}  // namespace
+}  // namespace resident::host

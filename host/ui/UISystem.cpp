@@ -317,12 +317,25 @@ void UISystem::BeginRendering() {
     for (const UIDrawGroup& g : groups_) stats_.graphics += static_cast<int>(g.items.size());
 }
 
+std::vector<const UIDrawGroup*> UISystem::GroupsSeenBy(const Camera& camera) const {
+    std::vector<const UIDrawGroup*> seen;
+    for (const UIDrawGroup& g : groups_)
+        if (g.camera == &camera || (g.world && Sees(camera, *g.root))) seen.push_back(&g);
+    return seen;
+}
+
+int UISystem::Draw(RenderContext& context, std::span<const UIDrawGroup* const> groups) {
+    BeginRendering();
+    int calls = renderer_->Draw(context, groups);
+    stats_.drawCalls += calls;
+    return calls;
+}
+
 void UISystem::DrawForCamera(RenderContext& context, Camera& camera) {
     BeginRendering();
-    std::vector<const UIDrawGroup*> mine;
-    for (const UIDrawGroup& g : groups_)
-        if (g.camera == &camera || (g.world && Sees(camera, *g.root))) mine.push_back(&g);
-    stats_.drawCalls += renderer_->Draw(context, mine);
+    if (!drawCameraCanvases) return;
+    std::vector<const UIDrawGroup*> seen = GroupsSeenBy(camera);
+    stats_.drawCalls += renderer_->Draw(context, seen);
 }
 
 void UISystem::DrawOverlays(RenderContext& context, RenderTexture& screen, int camerasRendered) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "host/math/Matrix4.h"
@@ -70,6 +71,15 @@ public:
     std::vector<RaycastResult> Raycast(Vec2 screenPoint);
     // A screen point on the plane of `root`, in its space; false when the camera does not see the plane.
     static bool ScreenToRootPoint(const Canvas& root, Vec2 screenPoint, Vec2& rootPoint);
+
+    // Camera and world canvases draw after their camera's transparent
+    // geometry unless this is off; whoever turns it off draws them itself,
+    // among its own renderers, with GroupsSeenBy and Draw.
+    bool drawCameraCanvases = true;
+    // The collected groups a camera draws (its camera canvases and the world canvases it sees), in order.
+    std::vector<const UIDrawGroup*> GroupsSeenBy(const Camera& camera) const;
+    // Draws groups with the context's current matrices (a camera's, for camera and world canvases); the draws issued.
+    int Draw(RenderContext& context, std::span<const UIDrawGroup* const> groups);
 
     struct FrameStats {
         int groups = 0;

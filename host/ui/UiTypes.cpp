@@ -18,36 +18,6 @@
 namespace resident::host {
 namespace {
 
-template <class T>
-TypeBuilder<T>& GraphicFields(TypeBuilder<T>& b) {
-    return b.Field("color", &Graphic::color).Field("raycastTarget", &Graphic::raycastTarget);
-}
-
-template <class T>
-TypeBuilder<T>& SelectableFields(TypeBuilder<T>& b) {
-    return b.Field("interactable", &Selectable::interactable)
-        .Field("transition", &Selectable::transition)
-        .Field("targetGraphic", &Selectable::targetGraphic)
-        .Field(
-            "normalColor", [](const T& s) { return s.colors.normalColor; },
-            [](T& s, Color c) { s.colors.normalColor = c; })
-        .Field(
-            "highlightedColor", [](const T& s) { return s.colors.highlightedColor; },
-            [](T& s, Color c) { s.colors.highlightedColor = c; })
-        .Field(
-            "pressedColor", [](const T& s) { return s.colors.pressedColor; },
-            [](T& s, Color c) { s.colors.pressedColor = c; })
-        .Field(
-            "selectedColor", [](const T& s) { return s.colors.selectedColor; },
-            [](T& s, Color c) { s.colors.selectedColor = c; })
-        .Field(
-            "disabledColor", [](const T& s) { return s.colors.disabledColor; },
-            [](T& s, Color c) { s.colors.disabledColor = c; })
-        .Field(
-            "colorMultiplier", [](const T& s) { return s.colors.colorMultiplier; },
-            [](T& s, float m) { s.colors.colorMultiplier = m; });
-}
-
 void RegisterCanvases() {
     TypeRegistry::Register<Canvas>("Canvas")
         .Field("renderMode", &Canvas::renderMode)
@@ -69,7 +39,7 @@ void RegisterCanvases() {
 
 void RegisterGraphics() {
     auto image = TypeRegistry::Register<UIImage>("Image");
-    GraphicFields(image)
+    AddGraphicFields(image)
         .Field(
             "spriteFile", [](const UIImage& i) { return i.spriteFile(); },
             [](UIImage& i, const std::string& f) { i.setSpriteFile(f); })
@@ -84,7 +54,7 @@ void RegisterGraphics() {
         .Field("fillAmount", &UIImage::fillAmount)
         .Field("fillOrigin", &UIImage::fillOrigin);
     auto raw = TypeRegistry::Register<RawImage>("RawImage");
-    GraphicFields(raw).Field(
+    AddGraphicFields(raw).Field(
         "uvRect",
         [](const RawImage& r) {
             return Vec4{r.uvRect.x, r.uvRect.y, r.uvRect.width, r.uvRect.height};
@@ -93,7 +63,7 @@ void RegisterGraphics() {
             r.uvRect = {v.x, v.y, v.z, v.w};
         });
     auto text = TypeRegistry::Register<Text>("Text");
-    GraphicFields(text)
+    AddGraphicFields(text)
         .Field("text", &Text::text)
         .Field("font", &Text::font)
         .Field("fontSize", &Text::fontSize)
@@ -105,9 +75,9 @@ void RegisterGraphics() {
 
 void RegisterWidgets() {
     auto button = TypeRegistry::Register<Button>("Button");
-    SelectableFields(button);
+    AddSelectableFields(button);
     auto slider = TypeRegistry::Register<Slider>("Slider");
-    SelectableFields(slider)
+    AddSelectableFields(slider)
         .Field("fillRect", &Slider::fillRect)
         .Field("handleRect", &Slider::handleRect)
         .Field("direction", &Slider::direction)
@@ -117,7 +87,7 @@ void RegisterWidgets() {
         .Field(
             "value", [](const Slider& s) { return s.value(); }, [](Slider& s, float v) { s.SetValueWithoutNotify(v); });
     auto input = TypeRegistry::Register<InputField>("InputField");
-    SelectableFields(input)
+    AddSelectableFields(input)
         .Field("textComponent", &InputField::textComponent)
         .Field("placeholder", &InputField::placeholder)
         .Field("characterLimit", &InputField::characterLimit)
@@ -126,16 +96,7 @@ void RegisterWidgets() {
         .Field(
             "text", [](const InputField& f) { return f.text(); },
             [](InputField& f, const std::string& t) { f.SetTextWithoutNotify(t); });
-    TypeRegistry::Register<ScrollRect>("ScrollRect")
-        .Field("content", &ScrollRect::content)
-        .Field("viewport", &ScrollRect::viewport)
-        .Field("horizontal", &ScrollRect::horizontal)
-        .Field("vertical", &ScrollRect::vertical)
-        .Field("movementType", &ScrollRect::movementType)
-        .Field("elasticity", &ScrollRect::elasticity)
-        .Field("inertia", &ScrollRect::inertia)
-        .Field("decelerationRate", &ScrollRect::decelerationRate)
-        .Field("scrollSensitivity", &ScrollRect::scrollSensitivity);
+    AddScrollRectFields(TypeRegistry::Register<ScrollRect>("ScrollRect"));
 }
 
 void RegisterLayout() {

@@ -14,6 +14,21 @@ struct LifeState {
     bool freed = false;
 };
 
+// How the engine treats an object beyond its lifetime.
+enum class ObjectFlags : std::uint8_t {
+    None = 0,
+    // Left out when a scene or subtree is written out (objects made at run time, such as pooled copies).
+    DontSave = 1,
+    // Not reclaimed by a sweep of unused objects: it is held on purpose (pooled copies while idle).
+    DontUnloadUnused = 2,
+};
+constexpr ObjectFlags operator|(ObjectFlags a, ObjectFlags b) {
+    return static_cast<ObjectFlags>(static_cast<std::uint8_t>(a) | static_cast<std::uint8_t>(b));
+}
+constexpr bool HasFlag(ObjectFlags set, ObjectFlags flag) {
+    return (static_cast<std::uint8_t>(set) & static_cast<std::uint8_t>(flag)) != 0;
+}
+
 // Base of every engine object: scene objects, components and assets. Engine
 // objects can be destroyed while others still refer to them, so whoever does
 // not own one holds a Ref<T> and asks it whether the object is still alive.
@@ -29,6 +44,9 @@ public:
     void setName(std::string name) { name_ = std::move(name); }
     std::int32_t instanceId() const { return instanceId_; }
     bool isDestroyed() const { return life_->destroyed; }
+    ObjectFlags flags() const { return flags_; }
+    void setFlags(ObjectFlags flags) { flags_ = flags; }
+    bool HasFlag(ObjectFlags flag) const { return host::HasFlag(flags_, flag); }
     const std::shared_ptr<LifeState>& lifeState() const { return life_; }
 
     // Marks the object destroyed now and tears it down at the end of the frame.
@@ -52,6 +70,7 @@ private:
     std::string name_;
     std::int32_t instanceId_;
     std::shared_ptr<LifeState> life_;
+    ObjectFlags flags_ = ObjectFlags::None;
 };
 
 // A weak reference to an engine object.

@@ -29,7 +29,7 @@ public:
         for (const auto& component : object.components())
             if (!component->isDestroyed()) AddComponent(node, *component, object);
         for (const auto& child : object.childObjects())
-            if (!child->isDestroyed()) node.children.push_back(Node(*child));
+            if (!child->isDestroyed() && !child->HasFlag(ObjectFlags::DontSave)) node.children.push_back(Node(*child));
         return node;
     }
 

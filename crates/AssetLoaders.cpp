@@ -77,7 +77,7 @@ LoadedObject LoadSprite(host::crypto::ByteSpan data, AssetLoadContext& context) 
 }
 
 LoadedObject LoadAudio(host::crypto::ByteSpan data, AssetLoadContext& context) {
-    return Own(AudioClip::FromWav(AssetLoaders::NameOf(context.path()), data));
+    return Own(AudioClip::Decode(AssetLoaders::NameOf(context.path()), data));
 }
 
 std::map<std::string, AssetLoaders::Loader, std::less<>>& Table() {

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "core/NotificationCentre.h"
+#include "crates/AssetStore.h"
+#include "crates/Crates.h"
+#include "host/scene/SceneObject.h"
+#include "resources/ResMgr.h"
+#include "startup/GameMgr.h"
+#include "support/EngineFixture.h"
+#include "support/TestHttpServer.h"
+#include "tools/lib/ContentPacker.h"
+
+namespace resident::resources_test {
+
+// A content tree written by the test, packed, downloaded whole into the
+// package's cache, and a ResMgr that has read its asset list, registered
+// with a notification centre in GameMgr's registry.
+class PackedContent : public host::test::EngineFixture {
+protected:
+    using Source = std::function<void(const std::filesystem::path& source)>;
+
+    explicit PackedContent(const Source& write) {
+        const auto source = temp_.path() / "source";
+        write(source);
+        crates::pack::PackOptions options;
+        options.source = source;
+        options.cdn = temp_.path() / "cdn";
+        options.app = temp_.path() / "app";
+        crates::pack::ContentPacker::Pack(options);
+        crates::CratesSettings::cacheFolder = temp_.path() / "cache";
+        crates::CratesSettings::verifyMode = crates::VerifyMode::Size;
+        crates::CratesSettings::autoUpdate = true;
+        crates::CratesSettings::downloadURL = "file://" + options.cdn.string();
+        ResMgr::RegisterType();
+    }
+
+    static void Write(const std::filesystem::path& path, std::string_view text) {
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+    }
+
+    void SetUp() override {
+        Await(crates::Crates::InitializeAsync());
+        auto check = crates::Crates::CheckUpdateAsync();
+        Await(check);
+        Await(check->Download());
+        auto size = crates::Crates::GetDownloadSizeAsync({"main"});
+        Await(size);
+        auto download = size->DownloadAsync();
+        Await(download);
+        ASSERT_TRUE(download->succeeded()) << download->error;
+
+        holder_ = host::SceneObject::Create("Resident");
+        nc_ = holder_->AddComponent<NotificationCentre>();
+        GameMgr::NC = nc_;
+        resMgr_ = holder_->AddComponent<ResMgr>();
+        GameMgr::ResMgr = resMgr_;
+        auto initial = resMgr_->Initial();
+        ASSERT_TRUE(host::test::RunFramesUntil([&] { Step(); }, [&] { return initial.isCompleted(); }, 10));
+        ASSERT_TRUE(initial.result());
+    }
+
+    template <class Op>
+    void Await(const std::shared_ptr<Op>& op) {
+        ASSERT_TRUE(host::test::RunFramesUntil([&] { Step(); }, [&] { return op->isDone(); }, 10));
+        ASSERT_TRUE(op->succeeded()) << op->error;
+    }
+
+    // The task's result, or nothing when it did not finish within `frames` frames.
+    template <class T>
+    std::optional<T> Run(host::Task<T> task, int frames = 600) {
+        for (int i = 0; i < frames && !task.isCompleted(); ++i) Step();
+        if (!task.isCompleted()) return std::nullopt;
+        return task.result();
+    }
+
+    // Steps frames of `dt` until `seconds` of unscaled time have passed.
+    void StepFor(double seconds, double dt = 1.0 / 60) {
+        const double until = engine().time().unscaledTime + seconds - 1e-9;
+        while (engine().time().unscaledTime < until) Step(1, dt);
+    }
+
+    host::test::TempDir temp_;
+    host::SceneObject* holder_ = nullptr;
+    NotificationCentre* nc_ = nullptr;
+    ResMgr* resMgr_ = nullptr;
+};
+
+}  // namespace resident::resources_test

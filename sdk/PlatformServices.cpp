@@ -14,6 +14,7 @@
 #include "host/text/Format.h"
 #include "host/time/Time.h"
 #include "registry/GameRegistry.h"
+#include "resources/AudioMgr.h"
 #include "sdk/AdSDKMgr.h"
 #include "sdk/LoginSDKMgr.h"
 #include "sdk/LoginSDK_Kestrel.h"
@@ -61,12 +62,20 @@ void PlatformServices::InitialPlatformServices() {
     }
     FillSaveDate();
     DeviceInfo::Initial();
-    if (StartAudio) StartAudio();
+    StartAudioManager();
     if (GameRegistry::WhatTheFuckSDKMgr) GameRegistry::WhatTheFuckSDKMgr->Initial();
 
     Milestone("SDK Initial Finished");
     double elapsedMs = (host::Time::realtimeSinceStartupAsDouble() - started) * 1000.0;
     host::Log::Info(host::Format("[GameMgr] InitialPlatformServices {0:f1}ms", elapsedMs));
+}
+
+void PlatformServices::StartAudioManager() {
+    if (StartAudio) {
+        StartAudio();
+        return;
+    }
+    if (GameRegistry::AudioMgr) GameRegistry::AudioMgr->Initial();
 }
 
 bool PlatformServices::HasLoginAdapter() {

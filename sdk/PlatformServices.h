@@ -24,7 +24,8 @@ struct PlatformServicesState final : host::EngineService {
 // GameMgr forwards its operations of the same names here.
 class PlatformServices {
 public:
-    // The audio manager's start; the controller connects it to AudioMgr.
+    // Replaces the audio start of the platform start-up, which otherwise is
+    // the registered audio manager's Initial().
     static inline host::ServiceSlot<PlatformServicesState, &PlatformServicesState::StartAudio> StartAudio;
 
     static void InitialPlatformServices();
@@ -50,6 +51,7 @@ private:
     // True when some adapter type is registered more than once (each is logged).
     static bool HasDuplicateTypes();
     static void CreateAdapters();
+    static void StartAudioManager();
     static void FillSaveDate();
 };
 

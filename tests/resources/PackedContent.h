@@ -3,7 +3,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -20,14 +23,22 @@
 
 namespace resident::resources_test {
 
-// A content tree written by the test, packed, downloaded whole into the
-// package's cache, and a ResMgr that has read its asset list, registered
-// with a notification centre in GameMgr's registry.
+// A content tree written by the test, packed, downloaded into the package's
+// cache, and a ResMgr that has read its asset list, registered with a
+// notification centre in GameMgr's registry. Over HTTP the content comes
+// from a loopback server, and the bundles named in `Deferred()` stay on it
+// until something loads from them.
 class PackedContent : public host::test::EngineFixture {
+public:
+    static void Write(const std::filesystem::path& path, std::string_view text) {
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+    }
+
 protected:
     using Source = std::function<void(const std::filesystem::path& source)>;
 
-    explicit PackedContent(const Source& write) {
+    explicit PackedContent(const Source& write, bool overHttp = false) {
         const auto source = temp_.path() / "source";
         write(source);
         crates::pack::PackOptions options;
@@ -39,13 +50,24 @@ protected:
         crates::CratesSettings::verifyMode = crates::VerifyMode::Size;
         crates::CratesSettings::autoUpdate = true;
         crates::CratesSettings::downloadURL = "file://" + options.cdn.string();
+        if (overHttp) {
+            server_ = std::make_unique<host::test::TestHttpServer>();
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(options.cdn)) {
+                if (!entry.is_regular_file()) continue;
+                std::ifstream in(entry.path(), std::ios::binary);
+                server_->AddFile("/" + std::filesystem::relative(entry.path(), options.cdn).generic_string(),
+                                 {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+            }
+            crates::CratesSettings::downloadURL = server_->url("");
+        }
         ResMgr::RegisterType();
     }
 
-    static void Write(const std::filesystem::path& path, std::string_view text) {
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << text;
-    }
+    // The engine's connections close before the server stops, so it does not wait out their keep-alive.
+    ~PackedContent() override { ShutDown(); }
+
+    // Bundle names (folder-derived, e.g. "zpak_audio_slow") not downloaded up front.
+    virtual std::set<std::string> Deferred() const { return {}; }
 
     void SetUp() override {
         Await(crates::Crates::InitializeAsync());
@@ -54,6 +76,7 @@ protected:
         Await(check->Download());
         auto size = crates::Crates::GetDownloadSizeAsync({"main"});
         Await(size);
+        std::erase_if(size->changes, [&](const crates::ManifestBundle& b) { return Deferred().count(b.name) > 0; });
         auto download = size->DownloadAsync();
         Await(download);
         ASSERT_TRUE(download->succeeded()) << download->error;
@@ -89,6 +112,7 @@ protected:
     }
 
     host::test::TempDir temp_;
+    std::unique_ptr<host::test::TestHttpServer> server_;
     host::SceneObject* holder_ = nullptr;
     NotificationCentre* nc_ = nullptr;
     ResMgr* resMgr_ = nullptr;

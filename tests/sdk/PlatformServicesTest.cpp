@@ -5,6 +5,7 @@
 
 #include "host/app/Screen.h"
 #include "registry/RegistrationHooks.h"
+#include "resources/AudioMgr.h"
 #include "sdk/LoginSDK_Kestrel.h"
 #include "sdk/PlatformServices.h"
 #include "sdk/SdkTestFixture.h"
@@ -95,7 +96,10 @@ TEST_F(PlatformServicesTest, AndroidHooksRegisterEachFamilyUnderItsKinds) {
 }
 
 TEST_F(PlatformServicesTest, WithoutALoginAdapterTheDefaultOneIsCreatedAndTheRunIsDescribed) {
+    auto* audio = root->AddComponent<AudioMgr>();
+    GameMgr::AudioMgr = audio;
     PlatformServices::InitialPlatformServices();
+    EXPECT_TRUE(audio->root) << "the audio manager started";
     ASSERT_EQ(GameMgr::LoginSDKMgr->SDKCount(), 1);
     auto* kestrel = dynamic_cast<LoginSDK_Kestrel*>(GameMgr::LoginSDKMgr->LoginSDK());
     ASSERT_NE(kestrel, nullptr);
@@ -117,7 +121,10 @@ TEST_F(PlatformServicesTest, ATypeRegisteredTwiceSkipsTheWholeStart) {
     GameMgr::Register(GameSDKType::Ad, "FakePay1");
     GameMgr::Register(GameSDKType::Login, "FakeLogin1");
     GameMgr::Register(GameSDKType::Login, "FakeLogin1");
+    auto* audio = root->AddComponent<AudioMgr>();
+    GameMgr::AudioMgr = audio;
     PlatformServices::InitialPlatformServices();
+    EXPECT_FALSE(audio->root) << "no audio start either";
 
     auto errors = log().lines(LogLevel::Error);
     ASSERT_EQ(errors.size(), 2u);

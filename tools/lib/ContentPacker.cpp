@@ -18,6 +18,7 @@
 #include "host/crypto/Hasher.h"
 #include "host/json/JsonDocument.h"
 #include "resources/AssetInfoList.h"
+#include "tools/lib/AudioPacker.h"
 
 namespace resident::crates::pack {
 
@@ -53,7 +54,7 @@ std::string Generic(const fs::path& path) {
 std::string TypeOf(std::string_view ext) {
     if (ext == ".prefab") return "template";
     if (ext == ".png") return "texture";
-    if (ext == ".wav") return "audio";
+    if (ext == ".wav" || ext == ".ogg") return "audio";
     if (ext == ".txt" || ext == ".json") return "text";
     if (ext == ".glyphatlas") return "glyphatlas";
     return "raw";
@@ -202,7 +203,7 @@ void CheckOptions(const PackOptions& options) {
 }
 
 // The binary asset list of everything collected so far, sorted by full path.
-std::vector<AssetInfo> AddAssetList(std::vector<Asset>& assets) {
+void AddAssetList(std::vector<Asset>& assets) {
     std::vector<AssetInfo> infos;
     for (const auto& asset : assets) infos.push_back(asset.info);
     std::sort(infos.begin(), infos.end(),
@@ -210,18 +211,17 @@ std::vector<AssetInfo> AddAssetList(std::vector<Asset>& assets) {
     AssetInfoList::ParseAssetInfo(infos);  // bare names, full and short paths must stay unique
     const std::string listPath = std::string(kMainDir) + "/AssetInfosBin.bytes";
     assets.push_back({listPath, "raw", AssetInfoList::Encode(infos), InfoOf(listPath)});
-    return infos;
 }
 
-// A source tree without its own audio list gets one naming every WAV file.
-void AddAudioListUnlessPresent(std::vector<Asset>& assets, const std::vector<AssetInfo>& infos) {
-    constexpr std::string_view kAudioList = "Assets/zPak/AudioInfo.json";
-    if (std::any_of(assets.begin(), assets.end(), [&](const Asset& a) { return a.path == kAudioList; })) return;
-    nlohmann::ordered_json audio = nlohmann::ordered_json::object();
-    for (const auto& info : infos)
-        if (info.Ex == ".wav") audio[*info.Name] = *info.Name;
-    const std::string text = audio.dump(2) + "\n";
-    assets.push_back({std::string(kAudioList), "text", ByteVector(text.begin(), text.end()), InfoOf(kAudioList)});
+// Clips must decode; a source tree without its own audio list gets one built from its audio bundles.
+void AddAudio(std::vector<Asset>& assets) {
+    std::vector<AudioPacker::Source> sources;
+    for (const auto& asset : assets) sources.push_back({asset.path, asset.type, asset.data});
+    AudioPacker::CheckClips(sources);
+    const auto list = AudioPacker::AudioList(sources);
+    if (!list) return;
+    const std::string path = AudioPacker::kAudioListPath;
+    assets.push_back({path, "text", ByteVector(list->begin(), list->end()), InfoOf(path)});
 }
 
 std::map<std::string, std::vector<BundleAsset>> GroupByBundle(std::vector<Asset>& assets) {
@@ -294,8 +294,8 @@ PackResult ContentPacker::Pack(const PackOptions& options) {
     CheckOptions(options);
     std::vector<Asset> assets = CollectAssets(options.source);
     if (options.mainLogic) AddMainLogic(options, assets, options.app);
-    const std::vector<AssetInfo> infos = AddAssetList(assets);
-    AddAudioListUnlessPresent(assets, infos);
+    AddAssetList(assets);
+    AddAudio(assets);
 
     PackResult result;
     const Manifest manifest = WriteBundles(GroupByBundle(assets), options, result);

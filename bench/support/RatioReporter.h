@@ -16,13 +16,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     struct Figures {
         double time = 0;
+        double cpuTime = 0;
         std::map<std::string, double> counters;
     };
 
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& run : runs) {
             if (run.run_type != Run::RT_Iteration) continue;
-            Figures figures{run.GetAdjustedRealTime(), {}};
+            Figures figures{run.GetAdjustedRealTime(), run.GetAdjustedCPUTime(), {}};
             for (const auto& [name, counter] : run.counters) figures.counters[name] = counter.value;
             byName_[run.benchmark_name()] = figures;
             byName_[run.run_name.function_name] = figures;

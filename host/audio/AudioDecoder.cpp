@@ -1,6 +1,7 @@
 #include "host/audio/AudioDecoder.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <optional>
 
@@ -57,16 +58,21 @@ WavFormat ReadFormat(crypto::ByteSpan chunk, const std::string& name) {
     return f;
 }
 
+// A float file may hold NaN or infinity, which would poison everything mixed with it.
+float Finite(double v) {
+    return std::isfinite(v) ? static_cast<float>(std::clamp(v, -8.0, 8.0)) : 0.0f;
+}
+
 float SampleAt(const std::uint8_t* p, const WavFormat& f) {
     if (f.tag == kFormatFloat) {
         if (f.bits == 32) {
             float v;
             std::memcpy(&v, p, 4);
-            return v;
+            return Finite(v);
         }
         double v;
         std::memcpy(&v, p, 8);
-        return static_cast<float>(v);
+        return Finite(v);
     }
     switch (f.bits) {
         case 8:
@@ -196,7 +202,8 @@ AudioBufferPtr AudioDecoder::DecodeOgg(crypto::ByteSpan bytes, std::string name)
         const vorbis_info* current = ov_info(file.get(), section);
         const int channels = current ? current->channels : buffer->channels;
         for (long f = 0; f < frames; ++f)
-            for (int c = 0; c < buffer->channels; ++c) buffer->samples.push_back(pcm[std::min(c, channels - 1)][f]);
+            for (int c = 0; c < buffer->channels; ++c)
+                buffer->samples.push_back(Finite(pcm[std::min(c, channels - 1)][f]));
         if (static_cast<std::int64_t>(buffer->samples.size()) > kMaxSamples) Fail(buffer->name, "is too long");
     }
     return buffer;

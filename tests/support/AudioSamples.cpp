@@ -58,7 +58,7 @@ crypto::ByteVector WavBytes(const Samples& samples, int bits) {
     out.insert(out.end(), {'d', 'a', 't', 'a'});
     Put(out, dataSize, 4);
     for (float v : samples.data) {
-        const float c = std::clamp(v, -1.0f, 1.0f);
+        const float c = bits == 32 ? v : std::clamp(v, -1.0f, 1.0f);
         switch (bits) {
             case 8:
                 out.push_back(static_cast<std::uint8_t>(std::lround(c * 127.0f) + 128));

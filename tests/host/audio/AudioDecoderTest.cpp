@@ -39,6 +39,12 @@ TEST(AudioDecoder, ReadsEveryWavSampleWidth) {
     }
 }
 
+TEST(AudioDecoder, NonFiniteFloatSamplesBecomeSilence) {
+    test::Samples odd{8000, 1, {0.25f, std::nanf(""), INFINITY, -0.5f}};
+    auto buffer = AudioDecoder::DecodeWav(test::WavBytes(odd, 32), "odd");
+    EXPECT_EQ(buffer->samples, (std::vector<float>{0.25f, 0.0f, 0.0f, -0.5f}));
+}
+
 TEST(AudioDecoder, ReadsOggVorbisAndTellsTheFormatsApart) {
     const Samples tone = Tone(1000, 0.5, 44100, 1);
     const auto ogg = test::OggBytes(tone);

@@ -68,11 +68,12 @@ void EventSystem::Process() {
                 break;
         }
     }
-    // The interface may have moved under a still pointer.
-    Hover(Hit(pointer_.position));
+    // The interface may have moved under a still pointer (once there has been one).
+    if (pointerSeen_) Hover(Hit(pointer_.position));
 }
 
 void EventSystem::Move(Vec2 position) {
+    pointerSeen_ = true;
     pointer_.delta = position - pointer_.position;
     pointer_.position = position;
     pointer_.Reset();

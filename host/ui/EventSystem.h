@@ -53,6 +53,7 @@ private:
     PointerEventData pointer_;
     Ref<SceneObject> selected_;
     bool pressed_ = false;
+    bool pointerSeen_ = false;
     bool selecting_ = false;
 };
 

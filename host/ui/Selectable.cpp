@@ -40,6 +40,8 @@ void Selectable::Update() {
 }
 
 void Selectable::ApplyState() {
+    // A graphic added after this component is still the one on its object.
+    if (targetGraphic.empty()) targetGraphic = GetComponent<Graphic>();
     Graphic* g = targetGraphic.get();
     if (!g || transition != SelectableTransition::ColorTint) return;
     Color c;

@@ -3,6 +3,8 @@
 #include "UiTestScene.h"
 #include "host/graphics/Camera.h"
 #include "host/graphics/GraphicsDevice.h"
+#include "host/graphics/Sprite.h"
+#include "host/graphics/Texture2D.h"
 #include "host/ui/FontLibrary.h"
 #include "host/ui/RectMask2D.h"
 #include "host/ui/Slider.h"
@@ -113,6 +115,37 @@ TEST_F(UIRenderTest, GraphicsSharingATextureDrawInOneBatch) {
     label->AddComponent<Text>()->text = "A";
     RenderScreen();
     EXPECT_EQ(UISystem::Current().lastFrame().drawCalls, 3);
+}
+
+TEST_F(UIRenderTest, SlicedImageKeepsItsBordersAndStretchesItsCentre) {
+    // A 12-pixel texture: a 4-pixel red frame around green.
+    Image pixels(12, 12, 4);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 12; ++x) {
+            bool frame = x < 4 || y < 4 || x >= 8 || y >= 8;
+            std::uint8_t* p = pixels.at(x, y);
+            p[0] = frame ? 255 : 0;
+            p[1] = frame ? 0 : 255;
+            p[2] = 0;
+            p[3] = 255;
+        }
+    Texture2D texture(pixels, "frame");
+    Sprite sprite("frame", &texture, {0, 0, 12, 12});
+    sprite.setBorder({4, 4, 4, 4});
+    UIImage* image = AddImage(MakeBox(canvas_->transform(), "Panel", {}, {120, 60}), {1, 1, 1, 1});
+    image->setSprite(&sprite);
+    image->type = ImageType::Sliced;
+    Image frame = RenderScreen();
+    // The panel spans x 140..260, y 70..130; its red frame stays 4 pixels wide (the centre is
+    // sampled away from the texels it shares with the frame).
+    EXPECT_TRUE(Near(frame.at(141, 100), 255, 0, 0));
+    EXPECT_TRUE(Near(frame.at(160, 100), 0, 255, 0));
+    EXPECT_TRUE(Near(frame.at(200, 72), 255, 0, 0));
+    EXPECT_TRUE(Near(frame.at(200, 84), 0, 255, 0));
+    EXPECT_TRUE(Near(frame.at(258, 128), 255, 0, 0));
+    image->type = ImageType::Simple;
+    frame = RenderScreen();
+    EXPECT_TRUE(Near(frame.at(146, 100), 255, 0, 0)) << "stretched whole, the frame is 40 pixels wide";
 }
 
 TEST_F(UIRenderTest, RectMaskClipsWhatLiesOutside) {

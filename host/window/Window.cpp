@@ -124,6 +124,10 @@ void Window::Detach() {
     engine_ = nullptr;
 }
 
+void Window::SetSize(int width, int height) {
+    SDL_SetWindowSize(handles_->window, width, height);
+}
+
 void Window::Resized() {
     int points = 0, pointsHigh = 0;
     SDL_GetWindowSize(handles_->window, &points, &pointsHigh);

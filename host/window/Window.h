@@ -48,6 +48,8 @@ public:
     // What Present shows: the pipeline's screen as copied into the window's back buffer, bottom row first.
     Image ReadPixels() const;
 
+    // Resizes the window (in points); the engine sees the new size once the display server confirms it.
+    void SetSize(int width, int height);
     int width() const { return width_; }  // drawable pixels
     int height() const { return height_; }
     bool closeRequested() const { return closeRequested_; }

@@ -13,6 +13,9 @@
 
 #include "host/app/Screen.h"
 #include "host/graphics/GraphicsDevice.h"
+#include "host/graphics/RenderPipeline.h"
+#include "host/graphics/RenderTexture.h"
+#include "host/input/Input.h"
 #include "host/ui/Button.h"
 #include "host/ui/Canvas.h"
 #include "host/ui/UIImage.h"
@@ -137,6 +140,36 @@ TEST_F(WindowTest, OpensRendersTakesAClickAndCloses) {
     PushMouse(SDL_MOUSEBUTTONUP, *window, 10, 10);
     Step();
     EXPECT_EQ(clicks, 1) << "a click beside the button";
+
+    // Keys and typed text arrive as the engine's input.
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.windowID = window->id();
+    key.key.keysym.sym = SDLK_RETURN;
+    SDL_PushEvent(&key);
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    text.text.windowID = window->id();
+    std::snprintf(text.text.text, sizeof text.text.text, "%s", "好a");
+    SDL_PushEvent(&text);
+    Step();
+    EXPECT_TRUE(Input::GetKeyDown(KeyCode::Return));
+    EXPECT_EQ(Input::inputString(), "好a");
+
+    // A resize reaches the screen and the pipeline; the button stays in the middle.
+    window->SetSize(400, 300);
+    for (int i = 0; i < 50 && Screen::width() != 400; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        Step();
+    }
+    EXPECT_EQ(Screen::width(), 400);
+    EXPECT_EQ(Screen::height(), 300);
+    EXPECT_EQ(Screen::safeArea(), (Rect{0, 0, 400, 300}));
+    EXPECT_EQ(engine().Service<RenderPipeline>().screen().width(), 400);
+    Step();
+    shown = window->ReadPixels();
+    ASSERT_EQ(shown.width, 400);
+    EXPECT_TRUE(Near(shown.at(200, 150), 0, 255, 0));
 
     SDL_Event quit{};
     quit.type = SDL_QUIT;

@@ -22,6 +22,10 @@
 #include "host/window/Window.h"
 #include "support/EngineFixture.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace resident::host {
 namespace {
 
@@ -107,6 +111,11 @@ TEST_F(WindowTest, OpensRendersTakesAClickAndCloses) {
     setenv("DISPLAY", display.name().c_str(), 1);
     unsetenv("WAYLAND_DISPLAY");
 
+#if defined(__SANITIZE_ADDRESS__)
+    // The display connection, its message bus and the GL driver keep allocations for the process's
+    // life, made while the window is open; the headless tests check the interface's own for leaks.
+    __lsan::ScopedDisabler driversKeepTheirs;
+#endif
     std::string error;
     auto window = Window::Open({"resident test", 320, 240, true, false, false}, &error);
     ASSERT_TRUE(window) << error;

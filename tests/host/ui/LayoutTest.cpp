@@ -139,6 +139,43 @@ TEST_F(LayoutTest, GridPlacesCellsFromItsCornerAndAFitterSizesItsContent) {
     ExpectRect(cellRect(3), {225, -105, 100, 50});
 }
 
+TEST_F(LayoutTest, ImagesBuildTheirQuadsForTheirType) {
+    Canvas* canvas = MakeCanvas("Canvas");
+    UIImage* image = AddImage(MakeBox(canvas->transform(), "Image", {}, {200, 100}), {1, 1, 1, 1});
+    auto bounds = [&] {
+        std::vector<UIVertex> v;
+        image->PopulateMesh(v, {});
+        Rect r{1e9f, 1e9f, 0, 0};
+        Vec2 hi{-1e9f, -1e9f};
+        for (const UIVertex& p : v) {
+            r.x = std::min(r.x, p.position.x);
+            r.y = std::min(r.y, p.position.y);
+            hi = {std::max(hi.x, p.position.x), std::max(hi.y, p.position.y)};
+        }
+        r.width = hi.x - r.x;
+        r.height = hi.y - r.y;
+        return std::make_pair(v.size(), r);
+    };
+    EXPECT_EQ(bounds().first, 6u);
+    ExpectRect(bounds().second, {-100, -50, 200, 100});
+    image->type = ImageType::Filled;
+    struct Case {
+        FillMethod method;
+        int origin;
+        Rect expected;
+    };
+    image->fillAmount = 0.25f;
+    for (Case c :
+         {Case{FillMethod::Horizontal, 0, {-100, -50, 50, 100}}, Case{FillMethod::Horizontal, 1, {50, -50, 50, 100}},
+          Case{FillMethod::Vertical, 0, {-100, -50, 200, 25}}, Case{FillMethod::Vertical, 1, {-100, 25, 200, 25}}}) {
+        image->fillMethod = c.method;
+        image->fillOrigin = c.origin;
+        ExpectRect(bounds().second, c.expected);
+    }
+    image->fillAmount = 0;
+    EXPECT_EQ(bounds().first, 0u);
+}
+
 class TextLayoutTest : public UiFixture {
 protected:
     TextLayout Lay(std::string_view text, TextSettings s) { return LayoutText(text, s, FontLibrary::Current()); }

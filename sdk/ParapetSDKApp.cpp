@@ -69,7 +69,7 @@ void ParapetSDKApp::RegisterAnswerMethods() {
 
 ParapetSDKApp* ParapetSDKApp::FindExisting() {
     for (host::Scene* scene : host::SceneManager::Current().loadedScenes())
-        for (host::SceneObject* root : scene->GetRootGameObjects())
+        for (host::SceneObject* root : scene->GetRootObjects())
             if (auto* found = root->GetComponentInChildren<ParapetSDKApp>()) return found;
     return nullptr;
 }

@@ -13,7 +13,7 @@ template <class T>
 std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
     std::vector<T*> found;
     for (Scene* scene : SceneManager::Current().loadedScenes())
-        for (SceneObject* root : scene->GetRootGameObjects()) {
+        for (SceneObject* root : scene->GetRootObjects()) {
             if (root->isDestroyed()) continue;
             auto part = root->GetComponentsInChildren<T>(includeInactive);
             found.insert(found.end(), part.begin(), part.end());
@@ -24,7 +24,7 @@ std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
 template <class T>
 T* FindObjectOfType(bool includeInactive = false) {
     for (Scene* scene : SceneManager::Current().loadedScenes())
-        for (SceneObject* root : scene->GetRootGameObjects())
+        for (SceneObject* root : scene->GetRootObjects())
             if (!root->isDestroyed())
                 if (T* t = root->GetComponentInChildren<T>(includeInactive)) return t;
     return nullptr;

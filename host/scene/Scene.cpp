@@ -8,7 +8,7 @@ Scene::Scene(std::string name, int buildIndex) : name_(std::move(name)), buildIn
 
 Scene::~Scene() = default;
 
-std::vector<SceneObject*> Scene::GetRootGameObjects() const {
+std::vector<SceneObject*> Scene::GetRootObjects() const {
     std::vector<SceneObject*> out;
     out.reserve(roots_.size());
     for (auto& r : roots_) out.push_back(r.get());

@@ -20,7 +20,7 @@ public:
     int buildIndex() const { return buildIndex_; }
     bool isLoaded() const { return loaded_; }
     int rootCount() const { return static_cast<int>(roots_.size()); }
-    std::vector<SceneObject*> GetRootGameObjects() const;
+    std::vector<SceneObject*> GetRootObjects() const;
 
 private:
     friend class SceneObject;

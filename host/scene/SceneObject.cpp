@@ -206,7 +206,7 @@ SceneObject* SceneObject::Find(std::string_view name) {
     auto& manager = SceneManager::Current();
     auto slash = name.find('/');
     for (Scene* scene : manager.loadedScenes()) {
-        for (SceneObject* root : scene->GetRootGameObjects()) {
+        for (SceneObject* root : scene->GetRootObjects()) {
             if (slash != std::string_view::npos) {
                 if (root->name() != name.substr(0, slash)) continue;
                 Transform* t = root->transform().Find(name.substr(slash + 1));

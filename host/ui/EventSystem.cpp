@@ -37,7 +37,7 @@ RaycastResult EventSystem::Hit(Vec2 position) const {
     return hits.empty() ? RaycastResult{} : hits.front();
 }
 
-void EventSystem::SetSelectedGameObject(SceneObject* selected) {
+void EventSystem::SetSelectedObject(SceneObject* selected) {
     if (selecting_ || selected_.Is(selected)) return;
     selecting_ = true;
     BaseEventData data;
@@ -83,7 +83,7 @@ void EventSystem::Move(Vec2 position) {
 
 void EventSystem::Hover(const RaycastResult& hit) {
     pointer_.pointerCurrentRaycast = hit;
-    EnterAndExit(hit.gameObject.get());
+    EnterAndExit(hit.sceneObject.get());
 }
 
 void EventSystem::EnterAndExit(SceneObject* target) {
@@ -120,7 +120,7 @@ void EventSystem::EnterAndExit(SceneObject* target) {
 
 void EventSystem::Press(Vec2 position, int button) {
     if (pressed_) return;  // one button at a time: the first one pressed owns the pointer
-    SceneObject* current = pointer_.pointerCurrentRaycast.gameObject.get();
+    SceneObject* current = pointer_.pointerCurrentRaycast.sceneObject.get();
     pointer_.Reset();
     pointer_.button = button;
     pointer_.pressPosition = position;
@@ -131,8 +131,7 @@ void EventSystem::Press(Vec2 position, int button) {
     pointer_.delta = {};
     pressed_ = true;
     // Pressing elsewhere takes the selection away from what had it.
-    if (ExecuteEvents::GetEventHandler<ISelectHandler>(current) != currentSelectedGameObject())
-        SetSelectedGameObject(nullptr);
+    if (ExecuteEvents::GetEventHandler<ISelectHandler>(current) != currentSelectedObject()) SetSelectedObject(nullptr);
     SceneObject* pressed = ExecuteEvents::ExecuteHierarchy<IPointerDownHandler>(current, pointer_);
     if (!pressed) pressed = ExecuteEvents::GetEventHandler<IPointerClickHandler>(current);
     double now = Time::unscaledTime();
@@ -176,7 +175,7 @@ void EventSystem::Drag() {
 void EventSystem::Release(Vec2, int button) {
     if (!pressed_ || button != pointer_.button) return;
     pressed_ = false;
-    SceneObject* current = pointer_.pointerCurrentRaycast.gameObject.get();
+    SceneObject* current = pointer_.pointerCurrentRaycast.sceneObject.get();
     if (SceneObject* press = pointer_.pointerPress.get()) ExecuteEvents::Execute<IPointerUpHandler>(press, pointer_);
     SceneObject* clickHandler = ExecuteEvents::GetEventHandler<IPointerClickHandler>(current);
     SceneObject* press = pointer_.pointerPress.get();
@@ -196,7 +195,7 @@ void EventSystem::Release(Vec2, int button) {
 
 void EventSystem::Scroll(Vec2, Vec2 delta) {
     pointer_.scrollDelta = delta;
-    ExecuteEvents::ExecuteHierarchy<IScrollHandler>(pointer_.pointerCurrentRaycast.gameObject.get(), pointer_);
+    ExecuteEvents::ExecuteHierarchy<IScrollHandler>(pointer_.pointerCurrentRaycast.sceneObject.get(), pointer_);
     pointer_.scrollDelta = {};
 }
 

@@ -27,11 +27,11 @@ public:
     bool enabled = true;
     float pixelDragThreshold = 10;
 
-    SceneObject* currentSelectedGameObject() const { return selected_.get(); }
+    SceneObject* currentSelectedObject() const { return selected_.get(); }
     // Sends deselect to the previous object and select to the new one.
-    void SetSelectedGameObject(SceneObject* selected);
+    void SetSelectedObject(SceneObject* selected);
     // Whether the pointer is over a raycast target.
-    bool IsPointerOverGameObject() const { return pointer_.pointerEnter.alive(); }
+    bool IsPointerOverObject() const { return pointer_.pointerEnter.alive(); }
     const PointerEventData& pointer() const { return pointer_; }
     std::vector<RaycastResult> RaycastAll(Vec2 screenPosition) const;
 

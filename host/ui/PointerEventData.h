@@ -27,7 +27,7 @@ private:
 // One graphic found under a screen point. `depth` counts draw order over the
 // whole frame: the highest depth is drawn last, so it is on top.
 struct RaycastResult {
-    Ref<SceneObject> gameObject;
+    Ref<SceneObject> sceneObject;
     Ref<Graphic> graphic;
     Ref<Canvas> canvas;
     Ref<Camera> eventCamera;  // empty for screen-overlay canvases
@@ -35,7 +35,7 @@ struct RaycastResult {
     int sortingOrder = 0;
     int depth = -1;
     Vec2 screenPosition;
-    bool isValid() const { return gameObject.alive(); }
+    bool isValid() const { return sceneObject.alive(); }
 };
 
 // The pointer as the event system follows it. Positions are screen pixels from

@@ -14,7 +14,7 @@ SelectionState Selectable::currentSelectionState() const {
 }
 
 void Selectable::Select() {
-    EventSystem::Current().SetSelectedGameObject(&sceneObject());
+    EventSystem::Current().SetSelectedObject(&sceneObject());
 }
 
 void Selectable::Awake() {

@@ -291,7 +291,7 @@ std::vector<RaycastResult> UISystem::Raycast(Vec2 screenPoint) {
             if (!InsideQuad(item.corners, p)) continue;
             if (!graphic->Raycast(item.toRoot.inverse().MultiplyPoint({p.x, p.y, 0}).xy())) continue;
             RaycastResult r;
-            r.gameObject = &graphic->sceneObject();
+            r.sceneObject = &graphic->sceneObject();
             r.graphic = graphic;
             r.canvas = g.canvas;
             r.eventCamera = camera;

@@ -5,9 +5,9 @@
 #include <stdexcept>
 #include <utility>
 
+#include "downloads/GzipPartsInflater.h"
 #include "downloads/StartupLoadBatch.h"
 #include "host/Errors.h"
-#include "host/crypto/Gzip.h"
 #include "host/text/Format.h"
 
 namespace resident::Kestrel::Utility::Tools {
@@ -19,7 +19,9 @@ using Bytes = HotfixDllParts::Bytes;
     throw host::InvalidDataError(message);
 }
 
-Bytes Join(std::span<const Bytes> parts) {
+// The parts' total length; throws the fixed messages for a wrong count or
+// an empty part.
+std::int32_t CheckParts(std::span<const Bytes> parts) {
     if (parts.size() != 2 && parts.size() != 3) Invalid("DLL 分片数量必须为 2 或 3");
     std::int32_t total = 0;
     for (const auto& part : parts) {
@@ -28,31 +30,70 @@ Bytes Join(std::span<const Bytes> parts) {
             throw std::overflow_error("Arithmetic operation resulted in an overflow.");
         total += static_cast<std::int32_t>(part.size());
     }
+    return total;
+}
+
+// Every part must be the one the signed record lists, before any byte of it
+// is joined or inflated.
+void CheckAgainstRecord(std::span<const Bytes> parts, const host::codeload::MainLogicRecord& record) {
+    if (parts.size() != record.parts.size())
+        throw host::InvalidDataError(host::Format("main-logic parts: {0} arrived, the signed record lists {1}",
+                                                  parts.size(), record.parts.size()));
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        if (std::string why = record.CheckPart(i, parts[i]); !why.empty()) throw host::InvalidDataError(why);
+}
+
+Bytes Join(std::span<const Bytes> parts, std::int32_t total) {
     Bytes image;
     image.reserve(static_cast<std::size_t>(total));
     for (const auto& part : parts) image.insert(image.end(), part.begin(), part.end());
     return image;
 }
 
-Bytes Inflate(const Bytes& gzip) {
-    if (gzip.size() <= 17 || gzip[2] != 8) Invalid("DLL gzip 文件头不完整");
-    const std::uint32_t isize = host::crypto::GzipStoredSize(gzip).value_or(0);
-    if (isize == 0 || isize >= 0x80000000u) Invalid("DLL gzip 原始长度无效");
-    host::crypto::GzipExactResult inflated = host::crypto::GzipInflateExact(gzip, isize);
-    switch (inflated.error) {
-        case host::crypto::GzipError::None:
-            return std::move(inflated.content);
-        case host::crypto::GzipError::BadHeader:
+// The byte at `offset` of the parts taken as one image.
+std::uint8_t ByteAt(std::span<const Bytes> parts, std::size_t offset) {
+    for (const auto& part : parts) {
+        if (offset < part.size()) return part[offset];
+        offset -= part.size();
+    }
+    return 0;
+}
+
+std::uint32_t StoredSize(std::span<const Bytes> parts, std::size_t total) {
+    std::uint32_t isize = 0;
+    for (std::size_t i = 0; i < 4; ++i) isize |= static_cast<std::uint32_t>(ByteAt(parts, total - 4 + i)) << (8 * i);
+    return isize;
+}
+
+// Inflates the parts one after the other into at most `limit` bytes. The
+// output grows with what the stream really yields, so a size claimed by the
+// gzip trailer alone never decides an allocation; a size the signed record
+// vouches for is reserved at once.
+Bytes InflateParts(std::span<const Bytes> parts, std::uint32_t limit, bool vouched) {
+    Bytes image;
+    switch (GzipPartsInflater::Inflate(parts, limit, vouched, image)) {
+        case GzipPartsInflater::Outcome::Done:
+            return image;
+        case GzipPartsInflater::Outcome::BadHeader:
             Invalid("DLL gzip 文件头不完整");
-        case host::crypto::GzipError::Truncated:
+        case GzipPartsInflater::Outcome::Truncated:
             Invalid("DLL gzip 内容被截断");
-        case host::crypto::GzipError::InsufficientSpace:
+        case GzipPartsInflater::Outcome::Overflow:
             Invalid("DLL gzip 原始长度不匹配");
-        case host::crypto::GzipError::Corrupt:
-        case host::crypto::GzipError::TrailingData:
+        case GzipPartsInflater::Outcome::Corrupt:
             break;
     }
     Invalid("DLL gzip data is corrupt (deflate stream or CRC-32)");
+}
+
+Bytes InflateImage(std::span<const Bytes> parts, std::size_t total, const host::codeload::MainLogicRecord* record) {
+    if (total <= 17 || ByteAt(parts, 2) != 8) Invalid("DLL gzip 文件头不完整");
+    const std::uint32_t isize = StoredSize(parts, total);
+    if (isize == 0 || isize >= 0x80000000u) Invalid("DLL gzip 原始长度无效");
+    if (record && isize != record->imageSize)
+        throw host::InvalidDataError(host::Format(
+            "main-logic image: the gzip trailer claims {0} bytes, the signed record {1}", isize, record->imageSize));
+    return InflateParts(parts, isize, record != nullptr);
 }
 
 }  // namespace
@@ -67,10 +108,14 @@ std::string HotfixDllParts::PartName(std::int32_t index) {
     return host::Format(PartNameFormat, index);
 }
 
-HotfixDllParts::Bytes HotfixDllParts::Decode(std::span<const Bytes> parts) {
-    Bytes image = Join(parts);
-    if (image.size() < 2 || image[0] != 0x1F || image[1] != 0x8B) return image;
-    return Inflate(image);
+HotfixDllParts::Bytes HotfixDllParts::Decode(std::span<const Bytes> parts, const Record* record) {
+    const std::int32_t total = CheckParts(parts);
+    if (record) CheckAgainstRecord(parts, *record);
+    const auto size = static_cast<std::size_t>(total);
+    if (size >= 2 && ByteAt(parts, 0) == 0x1F && ByteAt(parts, 1) == 0x8B) return InflateImage(parts, size, record);
+    if (record && (record->compressed || record->imageSize != size))
+        throw host::InvalidDataError("main-logic image: not the compressed image the signed record describes");
+    return Join(parts, total);
 }
 
 host::Task<HotfixDllParts::Bytes> HotfixDllParts::LoadAsync(PartLoader loadPart, Validate validate) {
@@ -119,7 +164,7 @@ host::Task<HotfixDllParts::Bytes> HotfixDllParts::CoreLoad(std::shared_ptr<State
     // are not held beside the image while it is validated.
     Bytes image;
     try {
-        image = Decode(state->_parts);
+        image = Decode(state->_parts, state->record ? &*state->record : nullptr);
     } catch (...) {
         EmptySlots(*state);
         throw;

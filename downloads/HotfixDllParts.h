@@ -3,11 +3,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "host/codeload/MainLogicRecord.h"
 #include "host/tasks/Task.h"
 #include "host/tasks/TaskCompletionSource.h"
 
@@ -22,6 +24,7 @@ public:
     // An empty result counts as "no part".
     using PartLoader = std::function<host::Task<Bytes>(std::int32_t index)>;
     using Validate = std::function<void(const Bytes& image)>;
+    using Record = host::codeload::MainLogicRecord;
 
     static constexpr std::int32_t kConcurrency = 3;
     // The content asset names of the parts: index 0, 1 and, when the content
@@ -37,9 +40,15 @@ public:
     // same error, and its own loader and callback are not used.
     host::Task<Bytes> LoadAsync(PartLoader loadPart, Validate validate);
 
+    // The signed record the next attempts hold the parts to; none checks
+    // only what the parts say about themselves (unsigned development builds).
+    void SetRecord(std::optional<Record> record) { state_->record = std::move(record); }
+
     // Joins the parts in order and inflates the result when it is a gzip
-    // member. Throws host::InvalidDataError with the fixed messages.
-    static Bytes Decode(std::span<const Bytes> parts);
+    // member, never into more than the image size; with a record every part
+    // must match it before anything is joined or inflated. Throws
+    // host::InvalidDataError with the fixed messages.
+    static Bytes Decode(std::span<const Bytes> parts, const Record* record = nullptr);
 
 private:
     struct Pending {
@@ -49,6 +58,7 @@ private:
     struct State {
         std::vector<Bytes> _parts;
         std::shared_ptr<Pending> _pending;
+        std::optional<Record> record;
     };
 
     static host::Task<void> Complete(std::shared_ptr<State> state, std::shared_ptr<Pending> pending,

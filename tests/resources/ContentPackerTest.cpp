@@ -9,6 +9,7 @@
 #include "crates/Manifest.h"
 #include "downloads/HotfixDllParts.h"
 #include "host/Errors.h"
+#include "host/codeload/MainLogicRecord.h"
 #include "host/crypto/Ed25519.h"
 #include "resources/AssetInfoList.h"
 #include "resources/ContentFixture.h"
@@ -96,14 +97,18 @@ TEST_F(Packer, MainLogicPartsJoinToTheSignedImage) {
     std::vector<Kestrel::Utility::Tools::HotfixDllParts::Bytes> parts;
     for (int i = 0; i < 3; ++i) parts.push_back(assets.at("Assets/zPak/Main/GameMain_" + std::to_string(i) + ".bytes"));
     EXPECT_EQ(parts[0][0], 0x1F) << "gzip";
-    const auto image = Kestrel::Utility::Tools::HotfixDllParts::Decode(parts);
+    const auto publicKey = host::crypto::Ed25519ParsePublicKey(Files(options.app).at("GameMain.pub"));
+    ASSERT_TRUE(publicKey);
+    std::string error;
+    const auto record =
+        host::codeload::MainLogicRecord::Verify(assets.at("Assets/zPak/Main/GameMain_Record.bytes"), *publicKey, error);
+    ASSERT_TRUE(record) << error;
+    const auto image = Kestrel::Utility::Tools::HotfixDllParts::Decode(parts, &*record);
     std::ifstream in(temp_.path() / "GameMain.dll", std::ios::binary);
     const std::string original((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_EQ(std::string(image.begin(), image.end()), original);
-
-    const auto publicKey = host::crypto::Ed25519ParsePublicKey(Files(options.app).at("GameMain.pub"));
-    ASSERT_TRUE(publicKey);
-    EXPECT_TRUE(host::crypto::Ed25519Verify(image, assets.at("Assets/zPak/Main/GameMain_Signature.bytes"), *publicKey));
+    EXPECT_EQ(record->imageSize, original.size());
+    EXPECT_TRUE(host::crypto::Ed25519Verify(image, record->imageSignature, *publicKey));
 
     // The sprite sits in its atlas's bundle, the asset list lists every asset.
     EXPECT_EQ(manifest->FindBundleOf("Assets/zPak/UI/Icons/Icons/sword.sprite"),

@@ -13,12 +13,12 @@
 #include "crates/Manifest.h"
 #include "crates/VersionFile.h"
 #include "host/Errors.h"
-#include "host/crypto/Ed25519.h"
 #include "host/crypto/Gzip.h"
 #include "host/crypto/Hasher.h"
 #include "host/json/JsonDocument.h"
 #include "resources/AssetInfoList.h"
 #include "tools/lib/AudioPacker.h"
+#include "tools/lib/MainLogicPacker.h"
 
 namespace resident::crates::pack {
 
@@ -140,38 +140,11 @@ std::vector<Asset> CollectAssets(const fs::path& source) {
     return assets;
 }
 
-void AddMainLogic(const PackOptions& options, std::vector<Asset>& assets, const fs::path& app) {
-    if (options.mainLogicParts != 2 && options.mainLogicParts != 3) throw host::ArgumentError("--parts must be 2 or 3");
+void AddMainLogic(const PackOptions& options, std::vector<Asset>& assets) {
     if (!options.signingKey) throw host::ArgumentError("the main logic needs a signing key (--signing-key)");
-    const ByteVector image = ReadBytes(*options.mainLogic);
-    if (image.empty()) throw host::ArgumentError("the main-logic image is empty");
-    const ByteVector keyBytes = ReadBytes(*options.signingKey);
-    std::string keyText(keyBytes.begin(), keyBytes.end());
-    keyText.erase(std::remove_if(keyText.begin(), keyText.end(),
-                                 [](char c) { return std::isspace(static_cast<unsigned char>(c)); }),
-                  keyText.end());
-    ByteVector seed;
-    if (keyText.size() != 64 || !host::crypto::TryFromHex(keyText, seed))
-        throw host::ArgumentError("the signing key must be an Ed25519 seed written as 64 hexadecimal digits");
-
-    const ByteVector packed = host::crypto::GzipCompress(image, 9);
-    const std::size_t parts = static_cast<std::size_t>(options.mainLogicParts);
-    if (packed.size() < parts) throw host::ArgumentError("the main-logic image is too small to split");
-    const std::size_t share = (packed.size() + parts - 1) / parts;
-    for (std::size_t i = 0; i < parts; ++i) {
-        const std::size_t begin = std::min(packed.size(), i * share);
-        const std::size_t end = i + 1 == parts ? packed.size() : std::min(packed.size(), begin + share);
-        const std::string path = std::string(kMainDir) + "/GameMain_" + std::to_string(i) + ".bytes";
-        assets.push_back({path, "raw",
-                          ByteVector(packed.begin() + static_cast<std::ptrdiff_t>(begin),
-                                     packed.begin() + static_cast<std::ptrdiff_t>(end)),
-                          InfoOf(path)});
-    }
-    const auto signature = host::crypto::Ed25519Sign(image, seed);
-    const std::string sigPath = std::string(kMainDir) + "/" + ContentPacker::kSignatureName + ".bytes";
-    assets.push_back({sigPath, "raw", ByteVector(signature.begin(), signature.end()), InfoOf(sigPath)});
-    WriteText(app / ContentPacker::kPublicKeyFile,
-              host::crypto::Ed25519PublicKeyToPem(host::crypto::Ed25519DerivePublicKey(seed)));
+    for (auto& asset :
+         MainLogicPacker::Pack(*options.mainLogic, options.mainLogicParts, *options.signingKey, options.app))
+        assets.push_back({asset.path, "raw", std::move(asset.data), InfoOf(asset.path)});
 }
 
 std::string BundleNameOf(const std::string& fullPath) {
@@ -293,7 +266,7 @@ void WriteServerList(const PackOptions& options) {
 PackResult ContentPacker::Pack(const PackOptions& options) {
     CheckOptions(options);
     std::vector<Asset> assets = CollectAssets(options.source);
-    if (options.mainLogic) AddMainLogic(options, assets, options.app);
+    if (options.mainLogic) AddMainLogic(options, assets);
     AddAssetList(assets);
     AddAudio(assets);
 

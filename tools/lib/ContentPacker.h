@@ -17,8 +17,9 @@ struct PackOptions {
     std::string versionFileName = "versions.json";
     // Bundle files without extension, served as "<name>/<hash>.empty".
     bool extensionless = false;
-    // Main-logic image, split into `mainLogicParts` (2 or 3) gzip parts and
-    // signed with the Ed25519 seed (64 hex digits) in `signingKey`.
+    // Main-logic module, split into `mainLogicParts` (2 or 3) gzip parts
+    // with a record of them signed with the Ed25519 seed (64 hex digits) in
+    // `signingKey` (see MainLogicPacker).
     std::optional<std::filesystem::path> mainLogic;
     int mainLogicParts = 2;
     std::optional<std::filesystem::path> signingKey;
@@ -37,9 +38,6 @@ struct PackResult {
 class ContentPacker {
 public:
     static PackResult Pack(const PackOptions& options);
-    // The signature asset next to the main-logic parts.
-    static constexpr const char* kSignatureName = "GameMain_Signature";
-    static constexpr const char* kPublicKeyFile = "GameMain.pub";
 };
 
 }  // namespace resident::crates::pack

@@ -7,6 +7,7 @@
 
 #include "host/text/NumberParse.h"
 #include "tools/lib/ContentPacker.h"
+#include "tools/lib/MainLogicPacker.h"
 
 namespace resident {
 
@@ -24,7 +25,8 @@ constexpr std::string_view kUsage = R"(usage: resident-pack --source DIR --cdn D
   --extensionless     bundle files without extension, served as <name>/<hash>.empty
   --main-logic FILE   main-logic image to split into GameMain_0.. parts
   --parts N           2 or 3 parts (default 2)
-  --signing-key FILE  Ed25519 seed as 64 hex digits; signs the main-logic image
+  --signing-key FILE  Ed25519 seed as 64 hex digits; signs the main-logic parts' record
+  --generate-key FILE write a new random seed to FILE unless it exists, then stop
   --help              this text
 )";
 
@@ -33,6 +35,19 @@ bool ParseNumber(std::string_view text, int& value) {
 }
 bool ParseNumber(std::string_view text, std::int64_t& value) {
     return host::TryParseInt64(text, value);
+}
+
+int GenerateKey(const std::string& file) {
+    try {
+        if (crates::pack::MainLogicPacker::GenerateKey(file))
+            std::cout << "wrote a new signing key to " << file << '\n';
+        else
+            std::cout << "keeping the signing key in " << file << '\n';
+    } catch (const std::exception& e) {
+        std::cerr << "resident-pack: " << e.what() << '\n';
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -82,6 +97,8 @@ int main(int argc, char** argv) {
             number(options.mainLogicParts);
         else if (arg == "--signing-key")
             options.signingKey = value();
+        else if (arg == "--generate-key")
+            return GenerateKey(value());
         else {
             std::cerr << "resident-pack: unknown option " << arg << "\n" << kUsage;
             return 2;

@@ -173,6 +173,7 @@ std::string GameConfig::GetPackageVersionFile() {
 }
 
 std::shared_ptr<const GamePackageSetting> GameConfig::GamePackageSetting() {
+    if (const auto& chosen = State()._gamePackageSettingOverride) return chosen;
     auto& cached = State()._gamePackageSetting;
     if (host::Application::isEditor()) {
         bool playing = host::Application::isPlaying();
@@ -190,6 +191,10 @@ std::shared_ptr<const GamePackageSetting> GameConfig::GamePackageSetting() {
     if (!text) throw host::IoError(std::string("missing built-in ").append(PackageSettingResource));
     cached = std::make_shared<const resident::GamePackageSetting>(resident::GamePackageSetting::FromJson(*text));
     return cached;
+}
+
+void GameConfig::OverrideGamePackageSetting(std::shared_ptr<const resident::GamePackageSetting> setting) {
+    State()._gamePackageSettingOverride = std::move(setting);
 }
 
 void GameConfig::SetGamePackageSetting(const resident::GamePackageSetting& setting) {

@@ -42,6 +42,8 @@ struct GameConfigState final : host::EngineService {
     // Read from the application folder, so they follow its configuration.
     std::shared_ptr<resident::RuntimeGameServer> _editoRuntimeGameServer;
     std::shared_ptr<const resident::GamePackageSetting> _gamePackageSetting;
+    // What the program running the game put in place of the packaged setting.
+    std::shared_ptr<const resident::GamePackageSetting> _gamePackageSettingOverride;
     std::uint64_t readUnder = 0;
     // Not used by the resident layer.
     std::shared_ptr<resident::RuntimeGameServer> _gameServerSetting;
@@ -149,6 +151,10 @@ public:
 
     static std::shared_ptr<const resident::GamePackageSetting> GamePackageSetting();
     static void SetGamePackageSetting(const resident::GamePackageSetting& setting);
+    // Used instead of the packaged (or the editor's) setting for the rest of
+    // the run, or again the packaged one when null: the player points the
+    // server-list address at its content server this way.
+    static void OverrideGamePackageSetting(std::shared_ptr<const resident::GamePackageSetting> setting);
     static std::string GamePackage_ServerListFileUrl();
     static std::string GamePackage_ServerListFileName();
     static std::string GamePackage_GateServerUrl();

@@ -49,12 +49,27 @@ class PlanarShaowCamera;
 class CameraFollow;
 
 // Anything that loads over several frames and reports how far it got: an asset
-// handle, an asset-package operation, an engine operation.
+// handle or an engine operation (`progress()`), an asset-package operation
+// (a `progress` field).
 template <class Operation>
 concept ProgressSource = requires(const Operation& operation) {
-    { operation.progress() } -> std::convertible_to<float>;
     { operation.isDone() } -> std::convertible_to<bool>;
-};
+}
+&&(
+    requires(const Operation& operation) {
+        { operation.progress() } -> std::convertible_to<float>;
+    } ||
+    requires(const Operation& operation) {
+        { operation.progress } -> std::convertible_to<float>;
+    });
+
+template <ProgressSource Operation>
+float ProgressOf(const Operation& operation) {
+    if constexpr (requires { operation.progress(); })
+        return static_cast<float>(operation.progress());
+    else
+        return static_cast<float>(operation.progress);
+}
 
 // What the registry holds for one run of the game. It lives as long as the
 // engine, so it survives a return to the login scene as the registry must,
@@ -226,7 +241,7 @@ host::Task<void> GameRegistry::CatchProgress(std::shared_ptr<Operation> load, st
     while (load && !load->isDone()) {
         auto frame = host::NextFrame();
         co_await frame;
-        float progress = load->progress();
+        float progress = ProgressOf(*load);
         if (Approximately(progress, reported)) continue;
         reported = progress;
         action(progress);

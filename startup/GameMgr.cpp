@@ -138,7 +138,9 @@ void GameMgr::SaveCulture() {
         SaveDate["Region-TwoLetterISORegionName"] = region.TwoLetterISORegionName();
         SaveDate["Region-ThreeLetterISORegionName"] = region.ThreeLetterISORegionName();
     } catch (const std::exception& e) {
-        host::Log::Error(host::Format("SaveCulture Error : {0}", e.what()));
+        // Written as every caught exception is: message, newline, stack trace.
+        host::Log::Error(
+            host::Format("SaveCulture Error : {0}", std::string(e.what()) + "\n" + host::Log::CurrentStackTrace()));
     }
 }
 

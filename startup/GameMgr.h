@@ -1,12 +1,16 @@
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/INotificationCentre.h"
 #include "host/scene/Component.h"
+#include "host/tasks/Task.h"
 #include "registry/GameLogLevel.h"
 #include "registry/GameRegistry.h"
 #include "registry/StartMode.h"
@@ -29,6 +33,38 @@ public:
     bool NeedQuit = false;
     // When set, the platform services start only after the login view's first frame.
     bool _initializePlatformServicesAfterFirstFrame = false;
+
+    // Registers "GameMgr" with the settings a scene gives it.
+    static void RegisterType();
+
+    // ---- Start-up (GameMgrBoot.cpp) ----
+    // Attaches the service components in their fixed order and fills the registry.
+    void InitialComponent();
+    host::Task<void> StartLogic();
+    // Points the asset package at the content of the chosen version file.
+    static void SetUpVersions();
+    // The asset package's URL rule: a file without extension named
+    // "<name>_<hash>" is served as "<name>/<hash>.empty".
+    static std::string ContentFileUrl(std::string_view downloadAddress, std::string_view fileName);
+    host::Task<void> InitialResMgr();
+    // Sends the start-up analytics event for one phase.
+    static void TrackStartPhase(std::string_view phase);
+
+    // ---- Main-logic loading and hand-over (GameMgrHandOver.cpp) ----
+    using Bytes = std::vector<std::uint8_t>;
+    using Validate = std::function<void(const Bytes& image)>;
+    using PartProgress = std::function<void(const std::string& assetName, float progress)>;
+    static constexpr std::string_view HotfixGameStart = "HotfixGameStart";
+
+    // Called by the login view when the update flow is done.
+    host::Task<void> LoginUpdateFinish();
+    // Places the main logic's entry object under the controller.
+    host::Task<void> HotfixStart();
+    // The whole main-logic image; retries for as long as it takes.
+    static host::Task<Bytes> LoadGameMainDll(Validate validate);
+    static host::Task<Bytes> LoadGameMainPart(std::string assetName, PartProgress onProgress);
+    // Seals, verifies and loads the image as the process's main logic.
+    static void LoadProgram(const Bytes& image);
 
     // ---- Operations ----
     // Decides CurrentStartMode from the active scene's name.
@@ -58,6 +94,21 @@ public:
     static void SDK_AddNC(host::SceneObject* go, const std::string& sdkName, SDKAction action);
     static void SDK_PostNCResponse(const std::string& sdkName, const std::string& key,
                                    std::shared_ptr<NotifyTable> table);
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+
+private:
+    // A controller refused as a duplicate does nothing more.
+    bool refused_ = false;
+
+    void SetCreationShaderGlobals();
+    void AcceptAsInstance();
+    // Steps 4 to 6 of the hand-over: loads and opens the main logic.
+    static host::Task<void> AdoptServerManifests();
+    static host::Task<void> LoadMainLogic(std::chrono::steady_clock::time_point started);
 };
 
 }  // namespace resident

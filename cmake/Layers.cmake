@@ -14,6 +14,14 @@
 
 set_property(GLOBAL PROPERTY RESIDENT_LAYERS "")
 
+# The public headers as the install lays them out (include/<layer>/...), as
+# links into the source tree: code built in this tree against the package
+# (demo/, the main-logic fixtures of the tests) uses this folder and nothing
+# else, so it cannot reach an internal header either.
+set(RESIDENT_PUBLIC_INCLUDE_DIR ${PROJECT_BINARY_DIR}/public/include)
+file(REMOVE_RECURSE ${RESIDENT_PUBLIC_INCLUDE_DIR})
+file(MAKE_DIRECTORY ${RESIDENT_PUBLIC_INCLUDE_DIR})
+
 function(resident_layer name)
   cmake_parse_arguments(L "" "" "DEPENDS;LIBRARIES;PUBLIC_HEADERS" ${ARGN})
   set(closure ${name})
@@ -50,6 +58,8 @@ function(resident_layer name)
       message(FATAL_ERROR "layer '${name}': public header ${header} does not exist")
     endif()
     get_filename_component(subdir ${header} DIRECTORY)
+    file(MAKE_DIRECTORY ${RESIDENT_PUBLIC_INCLUDE_DIR}/${name}/${subdir})
+    file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR}/${header} ${RESIDENT_PUBLIC_INCLUDE_DIR}/${name}/${header} SYMBOLIC)
     install(FILES ${header} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/resident/${name}/${subdir})
   endforeach()
 endfunction()

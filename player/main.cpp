@@ -14,7 +14,7 @@
 #include "host/log/Log.h"
 #include "host/prefs/Preferences.h"
 #include "host/scene/Engine.h"
-#include "player/BuiltInScenes.h"
+#include "player/BootOptions.h"
 #include "player/PlayerOptions.h"
 #include "registry/RegistrationHooks.h"
 #include "tools/lib/FloatingTextDemo.h"
@@ -31,11 +31,13 @@ fs::path ExecutableDir() {
     return ec ? fs::current_path() : exe.parent_path();
 }
 
-// The packaged application folder: the option, the environment, then beside
-// the installed player, then the source tree the player was built from.
+// The packaged application folder: the option, the environment, the demo's
+// in the build tree, then beside the installed player, then the source tree
+// the player was built from.
 fs::path FindAppDir(const std::string& option) {
     if (!option.empty()) return option;
     if (const char* env = std::getenv("RESIDENT_APP_DIR"); env && *env) return env;
+    if (fs::is_directory(player::DemoAppDir())) return player::DemoAppDir();
     fs::path exeDir = ExecutableDir();
     for (const fs::path& candidate : {exeDir / "../share/resident/app", exeDir / "app"})
         if (fs::is_directory(candidate)) return fs::weakly_canonical(candidate);
@@ -102,9 +104,10 @@ std::optional<int> RunFirstScene(const player::PlayerOptions& options, host::Run
     host::Engine engine;
     engine.uncapped = options.uncapped;
     ConfigureApplication(options, platform, dataDir);
-    player::RegisterBuiltInScenes(engine.scenes());
-    // SDK adapters register their types by kind before the first scene loads.
+    // The start-up hooks (component types, SDK adapters by kind) run before the first scene loads.
     RegistrationHooks::RunAll();
+    player::PlayerBoot boot;
+    if (!boot.Prepare(options, engine.scenes())) return std::nullopt;
     if (!LoadFirstScene(engine.scenes(), options.scene)) {
         std::fprintf(stderr, "resident-player: no built-in scene '%s'; the player has:", options.scene.c_str());
         for (int i = 0; i < engine.scenes().sceneCountInBuildSettings(); ++i) std::fprintf(stderr, " %d", i);
@@ -125,7 +128,7 @@ int main(int argc, char** argv) {
     auto options = player::ParsePlayerOptions(args, error);
     if (!options) return Refuse(error);
     if (options->help) {
-        std::fputs(player::PlayerUsage(), stdout);
+        std::fputs(player::PlayerUsage().c_str(), stdout);
         return 0;
     }
     auto platform = host::ParseRuntimePlatform(options->platform, error);

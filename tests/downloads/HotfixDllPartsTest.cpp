@@ -1,13 +1,19 @@
 #include "downloads/HotfixDllParts.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <fstream>
 #include <stdexcept>
 
 #include "DownloadFiles.h"
 #include "host/Errors.h"
 #include "host/crypto/Bytes.h"
 #include "host/crypto/Gzip.h"
+#include "host/crypto/Hasher.h"
 #include "support/EngineFixture.h"
 
 namespace resident::Kestrel::Utility::Tools {
@@ -95,6 +101,103 @@ TEST(HotfixDecodeTest, RejectsBadImagesWithTheirMessages) {
         {with([](Bytes& g) { g[g.size() - 8] ^= 1; }), "DLL gzip data is corrupt (deflate stream or CRC-32)"},
     };
     for (const auto& c : cases) EXPECT_EQ(DecodeError(c.parts), c.message);
+}
+
+// The peak memory of a process in kB ("VmHWM").
+long PeakKilobytes() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmHWM:")) return std::stol(line.substr(6));
+    return -1;
+}
+
+struct ChildDecode {
+    std::string error;
+    long peakGrowthKb = -1;
+};
+
+// Decodes in a child process whose peak memory is reset first, so the peak
+// the child reports is what decoding took.
+ChildDecode DecodeInChild(const std::vector<Bytes>& parts, const HotfixDllParts::Record* record) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return {};
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeFds[0]);
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const long before = PeakKilobytes();
+        std::string error = "no error";
+        try {
+            HotfixDllParts::Decode(parts, record);
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        const std::string report = std::to_string(PeakKilobytes() - before) + "\n" + error;
+        [[maybe_unused]] auto written = write(pipeFds[1], report.data(), report.size());
+        _exit(0);
+    }
+    close(pipeFds[1]);
+    std::string report;
+    char buffer[256];
+    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        report.append(buffer, static_cast<std::size_t>(n));
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    const auto newline = report.find('\n');
+    if (newline == std::string::npos) return {};
+    return {report.substr(newline + 1), std::stol(report.substr(0, newline))};
+}
+
+// A trailer that claims nearly 2 GB is refused without the memory for it:
+// without a record the output only grows with what the stream yields, and
+// with one the parts fail their digests before anything is inflated.
+TEST(HotfixDecodeTest, ForgedSizeIsRefusedWithoutAllocatingForIt) {
+    constexpr long kLimitKb = 64 * 1024;
+    Bytes gzip = host::crypto::GzipCompress(kAssembly);
+    SetIsize(gzip, 2'000'000'000u);
+    const auto parts = Split(gzip, 3);
+
+    const ChildDecode unsigned_ = DecodeInChild(parts, nullptr);
+    EXPECT_EQ(unsigned_.error, "DLL gzip 内容被截断");
+    EXPECT_GE(unsigned_.peakGrowthKb, 0);
+    EXPECT_LT(unsigned_.peakGrowthKb, kLimitKb);
+
+    HotfixDllParts::Record record;
+    record.imageSize = kAssembly.size();
+    for (const auto& part : Split(host::crypto::GzipCompress(kAssembly), 3))
+        record.parts.push_back({part.size(), host::crypto::Sha256Hex(part)});
+    const ChildDecode signed_ = DecodeInChild(parts, &record);
+    EXPECT_EQ(signed_.error, "main-logic part 2 does not match the digest of the signed record");
+    EXPECT_GE(signed_.peakGrowthKb, 0);
+    EXPECT_LT(signed_.peakGrowthKb, kLimitKb);
+    std::printf("peak growth while refusing a forged 2 GB size: %ld kB unsigned, %ld kB signed\n",
+                unsigned_.peakGrowthKb, signed_.peakGrowthKb);
+}
+
+TEST(HotfixDecodeTest, RecordedImagesDecodeOnlyWhenEveryPartMatches) {
+    const Bytes gzip = host::crypto::GzipCompress(kAssembly);
+    const auto parts = Split(gzip, 3);
+    HotfixDllParts::Record record;
+    record.imageSize = kAssembly.size();
+    for (const auto& part : parts) record.parts.push_back({part.size(), host::crypto::Sha256Hex(part)});
+    EXPECT_EQ(HotfixDllParts::Decode(parts, &record), kAssembly);
+
+    auto error = [&](const std::vector<Bytes>& given, const HotfixDllParts::Record& r) -> std::string {
+        try {
+            HotfixDllParts::Decode(given, &r);
+        } catch (const host::InvalidDataError& e) {
+            return e.what();
+        }
+        return "no error";
+    };
+    HotfixDllParts::Record wrongSize = record;
+    wrongSize.imageSize += 1;
+    HotfixDllParts::Record plain = record;
+    plain.compressed = false;
+    EXPECT_EQ(error({parts[0], parts[1]}, record), "main-logic parts: 2 arrived, the signed record lists 3");
+    EXPECT_NE(error(parts, wrongSize).find("the gzip trailer claims"), std::string::npos);
+    EXPECT_EQ(error(Split(kAssembly, 3), plain).substr(0, 18), "main-logic part 0 ");
 }
 
 // A part loader whose answers the test controls.

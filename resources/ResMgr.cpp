@@ -218,7 +218,14 @@ namespace {
 
 host::SceneObject* InstantiateHeld(const crates::AssetHandlePtr& handle) {
     auto* objectTemplate = handle->GetAsset<host::ObjectTemplate>();
-    host::SceneObject* instance = objectTemplate ? host::Instantiate(*objectTemplate) : nullptr;
+    host::SceneObject* instance = nullptr;
+    try {
+        instance = objectTemplate ? host::Instantiate(*objectTemplate) : nullptr;
+    } catch (...) {
+        // A template naming a type nobody registered yet must not keep its asset loaded.
+        handle->Release();
+        throw;
+    }
     if (instance) handle->Require(instance);
     handle->Release();
     return instance;

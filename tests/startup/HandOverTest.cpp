@@ -179,6 +179,32 @@ TEST_F(HandOverTest, UnsignedPartsLoadOnlyWhereTheApplicationFolderAllowsDevelop
     EXPECT_TRUE(MainLogicImageMapped());
 }
 
+// The editor has the main logic already (here: the developer's local build,
+// loaded late on purpose): the entry object is asked for again, paced in real
+// time, until its type exists.
+TEST_F(HandOverTest, InTheEditorTheEntryObjectIsAskedForAgainUntilItsTypeExists) {
+    Serve(MainLogic());
+    host::ApplicationSettings settings = host::Application::settings();
+    settings.platform = host::RuntimePlatform::WindowsEditor;
+    host::Application::Configure(settings);
+    Boot("main");
+    ASSERT_TRUE(RunUntil([&] { return log().Contains("State(GameMgr Main Start)"); }));
+    Step(120);  // two seconds
+    const auto misses = [&] {
+        int count = 0;
+        for (const auto& line : log().lines(host::LogLevel::Error))
+            if (line.find("unknown component type 'DemoGameStart'") != std::string::npos) ++count;
+        return count;
+    };
+    EXPECT_GE(misses(), 2);
+    EXPECT_LE(misses(), 4) << "paced, not once a frame";
+    EXPECT_FALSE(log().Contains("State(GameMgr Load Program Start)")) << "the editor loads no parts";
+
+    host::codeload::CodeLoader::LoadLocalBuild(RESIDENT_DEMO_MODULE);
+    ASSERT_TRUE(RunUntil([&] { return EntryStarted(); }));
+    EXPECT_FALSE(MainLogicImageMapped()) << "a local build is opened from its file";
+}
+
 class SecondLoginUpdateFinish : public HandOverTest {
 protected:
     // A controller of a later pass, on `channel`, in a process that has the main logic.

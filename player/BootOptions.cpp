@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "host/app/Application.h"
 #include "host/codeload/CodeLoader.h"
 #include "host/log/Log.h"
 #include "player/BuiltInScenes.h"
@@ -64,7 +65,10 @@ bool PlayerBoot::ServeContent(const PlayerOptions& options) {
 }
 
 void PlayerBoot::PointServerListAt(const std::string& url) {
-    auto setting = std::make_shared<GamePackageSetting>(*GameConfig::GamePackageSetting());
+    // The packaged setting, also as the editor platform's (which would read a project file instead).
+    auto packaged = host::Application::ReadPackagedFile(GameConfig::PackageSettingResource);
+    auto setting = std::make_shared<GamePackageSetting>(packaged ? GamePackageSetting::FromJson(*packaged)
+                                                                 : GamePackageSetting::Defaults());
     setting->ServerListFileUrl = url;
     GameConfig::OverrideGamePackageSetting(std::move(setting));
 }

@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <chrono>
 #include <stdexcept>
 
 namespace resident::player {
@@ -13,9 +14,13 @@ ContentServer::ContentServer(const std::filesystem::path& folder) : server_(std:
     // The static handler answers Range requests with 206 and refuses paths
     // that leave the folder.
     if (!server_->set_mount_point("/", folder.string())) throw std::runtime_error("cannot serve " + folder.string());
+    // Connections left open by a client that went away must not hold up the player's exit.
+    server_->set_keep_alive_timeout(1);
     port_ = server_->bind_to_any_port("127.0.0.1");
     if (port_ <= 0) throw std::runtime_error("no free loopback port for the content server");
     thread_ = std::thread([this] { server_->listen_after_bind(); });
+    // Until the loop runs, stop() would not reach it and the join would wait forever.
+    for (int i = 0; i < 500 && !server_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
 ContentServer::~ContentServer() {

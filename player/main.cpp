@@ -101,12 +101,13 @@ int RenderFloatingText(const std::string& png) {
 // comes first; its end saves the preferences.
 std::optional<int> RunFirstScene(const player::PlayerOptions& options, host::RuntimePlatform platform,
                                  const fs::path& dataDir) {
+    // The content server outlives the engine, whose HTTP connections to it close first.
+    player::PlayerBoot boot;
     host::Engine engine;
     engine.uncapped = options.uncapped;
     ConfigureApplication(options, platform, dataDir);
     // The start-up hooks (component types, SDK adapters by kind) run before the first scene loads.
     RegistrationHooks::RunAll();
-    player::PlayerBoot boot;
     if (!boot.Prepare(options, engine.scenes())) return std::nullopt;
     if (!LoadFirstScene(engine.scenes(), options.scene)) {
         std::fprintf(stderr, "resident-player: no built-in scene '%s'; the player has:", options.scene.c_str());

@@ -25,7 +25,9 @@
 #include "host/tween/Tween.h"
 #include "registry/EventConst.h"
 #include "registry/GameConfig.h"
+#include "resources/AudioMgr.h"
 #include "resources/GameSpriteMgr.h"
+#include "resources/PoolManager.h"
 #include "resources/ResMgr.h"
 #include "sdk/AdSDKMgr.h"
 #include "sdk/LoginSDKMgr.h"
@@ -139,8 +141,8 @@ void GameMgr::InitialComponent() {
     NC = self.AddComponent<NotificationCentre>();
     SpriteMgr = self.AddComponent<GameSpriteMgr>();
     auto* pools = host::SceneObject::Create("PoolManager", &transform());
-    (void)pools;  // PoolManager: pools->AddComponent<resident::PoolManager>() once the pools land.
-    // AudioMgr: self.AddComponent<resident::AudioMgr>() once the audio manager lands.
+    GameRegistry::PoolManager = pools->AddComponent<resident::PoolManager>();
+    GameRegistry::AudioMgr = self.AddComponent<resident::AudioMgr>();
     auto* resMgr = InstantiateResMgr(transform());
     resMgr->setName("ResMgr");
     GameRegistry::ResMgr = resMgr->GetComponent<resident::ResMgr>();

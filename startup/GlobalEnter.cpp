@@ -4,7 +4,9 @@
 #include "host/app/ShaderGlobals.h"
 #include "host/object/TypeRegistry.h"
 #include "registry/RegistrationHooks.h"
+#include "resources/AudioMgr.h"
 #include "resources/FontMgr.h"
+#include "resources/PoolManager.h"
 #include "resources/ResMgr.h"
 #include "startup/ArenaUploadMgr.h"
 #include "startup/ConstMgr.h"
@@ -31,6 +33,8 @@ void GlobalEnter::RegisterTypes() {
     GameMgr::RegisterType();
     ResMgr::RegisterType();
     FontMgr::RegisterType();
+    PoolManager::RegisterType();
+    AudioMgr::RegisterType();
     host::TypeRegistry::Register<CoroutineMgr>("CoroutineMgr");
     host::TypeRegistry::Register<ConstMgr>("ConstMgr")
         .Field("PivotFxFireBottom", &ConstMgr::PivotFxFireBottom)

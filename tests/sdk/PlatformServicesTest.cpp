@@ -76,8 +76,11 @@ protected:
 };
 
 TEST_F(PlatformServicesTest, AndroidHooksRegisterEachFamilyUnderItsKinds) {
-    EXPECT_EQ(RegistrationHooks::RunAll(host::RuntimePlatform::LinuxPlayer), 0) << "the desktop build carries no hook";
-    EXPECT_EQ(RegistrationHooks::RunAll(host::RuntimePlatform::Android), 5);
+    // Every build carries the start-up hook; the SDK families come with the Android build only.
+    EXPECT_EQ(RegistrationHooks::Names(host::RuntimePlatform::LinuxPlayer),
+              std::vector<std::string>{"GlobalEnter.Load"});
+    EXPECT_EQ(RegistrationHooks::RunAll(host::RuntimePlatform::LinuxPlayer), 1) << "no SDK hook on the desktop";
+    EXPECT_EQ(RegistrationHooks::RunAll(host::RuntimePlatform::Android), 6);
 
     std::vector<GameSDKType> kinds;
     for (const auto& [kind, types] : GameMgr::SDKDic()) kinds.push_back(kind);

@@ -12,6 +12,8 @@
 #include "host/tasks/FrameWaits.h"
 #include "registry/EventConst.h"
 #include "registry/GameConfig.h"
+#include "resources/AudioMgr.h"
+#include "resources/PoolManager.h"
 #include "resources/ResMgr.h"
 #include "sdk/StatisticSDKMgr.h"
 #include "startup/GameMgr.h"
@@ -55,9 +57,14 @@ TEST_F(GameMgrBootTest, CreationFillsTheRegistryInOrderAndSurvivesSceneChanges) 
     EXPECT_EQ(GameMgr::ResMgr->emptyFile(), "ResMgr_Empty.png") << "made from the built-in template";
     std::vector<std::string> children;
     for (auto* child : controller->transform().children()) children.push_back(child->sceneObject().name());
-    ASSERT_GE(children.size(), 2u);
-    EXPECT_EQ(children[0], "PoolManager");
-    EXPECT_EQ(children[1], "ResMgr");
+    const auto pools = std::find(children.begin(), children.end(), "PoolManager");
+    const auto resources = std::find(children.begin(), children.end(), "ResMgr");
+    ASSERT_NE(pools, children.end());
+    ASSERT_NE(resources, children.end());
+    EXPECT_LT(pools, resources);
+    ASSERT_TRUE(GameMgr::PoolManager && GameMgr::AudioMgr);
+    EXPECT_EQ(GameMgr::PoolManager->sceneObject().name(), "PoolManager");
+    EXPECT_EQ(&GameMgr::AudioMgr->sceneObject(), &controller->sceneObject());
     EXPECT_EQ(host::Application::targetFrameRate(), 60);
     EXPECT_EQ(host::Screen::sleepTimeout(), host::SleepTimeout::NeverSleep);
     EXPECT_EQ(host::CultureInfo::CurrentCulture(), "en-US");

@@ -14,6 +14,7 @@
 #include "core/DeviceInfo.h"
 #include "core/LogMgr.h"
 #include "host/app/Application.h"
+#include "host/app/SystemInfo.h"
 #include "host/scene/SceneObject.h"
 #include "registry/GameConfig.h"
 #include "startup/GameMgr.h"
@@ -100,6 +101,15 @@ protected:
         return host::test::RunFramesUntil([this] { Step(1, 0.0); }, [&] { return server.bodies().size() >= count; });
     }
 };
+
+TEST_F(LogMgrTest, RoleIdIsTheDeviceIdentifierEvenBeforeDeviceInfoStarted) {
+    LogServer server;
+    StartOnChannel("webgl-dev", server.url());
+    ASSERT_TRUE(WaitForBodies(server, 1));
+    const auto first = Record(server, "LogMgr Initial");
+    EXPECT_NE(first["RoleId"], "");
+    EXPECT_EQ(first["RoleId"], host::SystemInfo::deviceUniqueIdentifier());
+}
 
 TEST_F(LogMgrTest, PostsEachMilestoneAsAMossLogRecord) {
     LogServer server;

@@ -8,6 +8,7 @@
 #include "host/app/ShaderGlobals.h"
 #include "host/input/Input.h"
 #include "host/localization/CultureInfo.h"
+#include "host/object/TypeRegistry.h"
 #include "host/scene/SceneObject.h"
 #include "host/tasks/FrameWaits.h"
 #include "registry/EventConst.h"
@@ -74,6 +75,36 @@ TEST_F(GameMgrBootTest, CreationFillsTheRegistryInOrderAndSurvivesSceneChanges) 
     GameMgr::Register(GameSDKType::Ad, "SomeAdapter");
     GameMgr::NC->Post(EventConst::MainSceneDestroy);
     for (const auto& [kind, types] : GameMgr::SDKDic()) EXPECT_TRUE(types.empty());
+}
+
+TEST_F(GameMgrBootTest, StartUpHookSetsTheWorldBendingGlobalsAndRegistersTheResidentTypes) {
+    host::TypeRegistry::Unregister("ReturnLoginSceneLogic");
+    GlobalEnter::Load();
+    EXPECT_EQ(host::ShaderGlobals::GetVector("KS_RollWorld"), host::Vec4(0, 1, 0, 0));
+    EXPECT_EQ(host::ShaderGlobals::GetVector("KS_RollWorld_Fog", {9, 9, 9, 9}), host::Vec4(0, 0, 0, 0));
+    EXPECT_EQ(host::ShaderGlobals::GetVector("KS_RollWorld_FogRange", {9, 9, 9, 9}), host::Vec4(0, 0, 0, 0));
+    for (const char* type : {"GameMgr", "ResMgr", "CoroutineMgr", "ConstMgr", "PoolManager", "AudioMgr",
+                             "ReturnLoginSceneLogic", "ArenaUploadMgr", "IncludeEverything", "TypeRef", "GameEntry"})
+        EXPECT_NE(host::TypeRegistry::Find(type), nullptr) << type;
+}
+
+TEST_F(GameMgrBootTest, CultureFailureIsLoggedWithItsStackTrace) {
+    host::CultureInfo::SetDefaultThreadCurrentCulture("");
+    Create();
+    bool found = false;
+    for (const auto& line : log().lines(LogLevel::Error))
+        if (line.starts_with("SaveCulture Error : "))
+            found = line.find("\n") != std::string::npos && line.find("  at ") != std::string::npos;
+    EXPECT_TRUE(found) << "message, newline, stack trace";
+}
+
+TEST_F(GameMgrBootTest, RegistrySlotsKnowWhenTheirServiceIsGone) {
+    GameMgr* controller = Create();
+    ASSERT_TRUE(GameMgr::NC && GameMgr::ResMgr);
+    host::Object::DestroyImmediate(&controller->sceneObject());
+    EXPECT_EQ(GameMgr::NC.get(), nullptr);
+    EXPECT_EQ(GameMgr::ResMgr.get(), nullptr);
+    EXPECT_EQ(GameMgr::Instance.get(), nullptr);
 }
 
 TEST_F(GameMgrBootTest, ASecondControllerResetsCultureAndGlobalsThenDestroysItsOwnObject) {

@@ -101,6 +101,10 @@ struct Spoiled {
     const char* failure;  // part of the error line
 };
 
+void PrintTo(const Spoiled& spoiled, std::ostream* out) {
+    *out << spoiled.name;
+}
+
 class RefusedHandOver : public HandOverTest, public ::testing::WithParamInterface<Spoiled> {};
 
 // Each spoiled delivery is refused before anything of the image is mapped:

@@ -52,7 +52,7 @@ void ReturnLoginSceneLogic::DestroyRoots() {
                                                           crates::Crates::downloader()};
     std::vector<host::Ref<host::SceneObject>> roots;
     for (host::Scene* scene : host::SceneManager::Current().loadedScenes())
-        for (host::SceneObject* root : scene->GetRootGameObjects())
+        for (host::SceneObject* root : scene->GetRootObjects())
             if (root->activeInHierarchy() && std::find(survivors.begin(), survivors.end(), root) == survivors.end())
                 roots.emplace_back(root);
     for (auto& root : roots)

@@ -30,15 +30,21 @@ using host::LogLevel;
 
 class GameMgrBootTest : public startup_test::StartupFixture {
 protected:
-    GameMgrBootTest() { GlobalEnter::RegisterTypes(); }
+    GameMgrBootTest() {
+        GlobalEnter::RegisterTypes();
+        KeepContentOnLoopback();
+    }
 
-    // A controller made as a scene makes it: the settings are in place before it wakes.
+    // A controller made as a scene makes it: the settings are in place before
+    // it wakes. Its start then only says its mode, so that no fetch is still
+    // in flight when the test ends.
     GameMgr* Create(std::function<void(GameMgr&)> settings = {}) {
         auto* object = host::SceneObject::Create("Controller");
         object->SetActive(false);
         auto* controller = object->AddComponent<GameMgr>();
         if (settings) settings(*controller);
         object->SetActive(true);
+        controller->CurrentStartMode = StartMode::FromAssetTest;
         return controller;
     }
 };

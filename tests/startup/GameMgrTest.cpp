@@ -14,7 +14,10 @@ namespace {
 
 using host::LogLevel;
 
-class GameMgrTest : public startup_test::StartupFixture {};
+class GameMgrTest : public startup_test::StartupFixture {
+protected:
+    GameMgrTest() { KeepContentOnLoopback(); }
+};
 
 TEST_F(GameMgrTest, SceneNameSelectsTheStartMode) {
     struct Case {

@@ -217,7 +217,10 @@ protected:
         setting->ChannelId = channel;
         GameConfig::OverrideGamePackageSetting(setting);
         GameMgr::LoadedCLR = true;
-        return *host::SceneObject::Create("GameMgr")->AddComponent<GameMgr>();
+        auto* controller = host::SceneObject::Create("GameMgr")->AddComponent<GameMgr>();
+        // Its own start stays out of the way: only LoginUpdateFinish is under test.
+        controller->CurrentStartMode = StartMode::FromAssetTest;
+        return *controller;
     }
 };
 

@@ -69,6 +69,7 @@ TEST_F(ReturnLoginTest, ForceSceneWinsOverTheMode) {
     EXPECT_EQ(host::SceneManager::GetActiveScene().name(), "main");
     ASSERT_NE(GameMgr::Instance.get(), nullptr);
     EXPECT_EQ(GameMgr::Instance->CurrentStartMode, StartMode::FromMain);
+    EXPECT_TRUE(RunUntil([&] { return EntryStarted(); })) << "the main scene's controller hands over again";
 }
 
 TEST_F(ReturnLoginTest, OtherModesAndNoControllerReturnToTheFirstScene) {

@@ -43,6 +43,15 @@ protected:
         Configure(std::move(settings));
     }
 
+    // A controller that starts fetches content from the package setting's
+    // address: in a test that is a loopback port nobody listens on, never the
+    // packaged (remote) one.
+    static void KeepContentOnLoopback() {
+        auto setting = std::make_shared<GamePackageSetting>(*GameConfig::GamePackageSetting());
+        setting->ServerListFileUrl = "http://127.0.0.1:1/";
+        GameConfig::OverrideGamePackageSetting(std::move(setting));
+    }
+
     void Configure(host::ApplicationSettings settings) { host::Application::Configure(std::move(settings)); }
 };
 

@@ -4,7 +4,9 @@
 
 #include "host/Errors.h"
 #include "host/app/Application.h"
+#include "host/app/RelativePath.h"
 #include "host/log/Log.h"
+#include "host/net/FileUrl.h"
 #include "host/net/WebRequest.h"
 #include "host/prefs/AtomicFile.h"
 #include "host/prefs/Preferences.h"
@@ -47,13 +49,18 @@ std::filesystem::path GameConfig::StreamingAssetsPath() {
 }
 
 std::string GameConfig::StreamingAssetPathForWebGet() {
-    return "file://" + std::filesystem::absolute(host::Application::streamingAssetsPath()).generic_string();
+    return host::net::FileUrl(host::Application::streamingAssetsPath());
 }
 
 host::Task<std::vector<std::uint8_t>> GameConfig::LoadFromStreamingAsset(std::string path) {
+    // Callers have written both "Configs/x" and "/Configs/x" for the same file.
+    const std::string relative = path.substr(std::min(path.find_first_not_of('/'), path.size()));
+    if (host::RelativePath::Check(relative, host::RelativePath::Rules::StayInside) != host::RelativePath::Fault::None)
+        throw host::ArgumentError("[GameConfig] LoadFromStreamingAsset: not a path inside the application folder: " +
+                                  path);
     std::string url = StreamingAssetPathForWebGet();
-    if (!path.empty() && path.front() != '/') url += '/';
-    url += path;
+    if (url.back() != '/') url += '/';
+    url += host::net::PercentEncodePath(relative);
     auto request = host::net::WebRequest::Get(url);
     request->SendWebRequest();
     // Named: GCC 12 mishandles a temporary awaitable with a destructor.

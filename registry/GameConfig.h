@@ -110,10 +110,12 @@ public:
     static const std::string& AotKey();
     // The root of the files packed with the application.
     static std::filesystem::path StreamingAssetsPath();
-    // The same root as an address a web request can fetch.
+    // The same root as a file:// address a web request can fetch, with every
+    // character of the folder names that an address cannot carry escaped.
     static std::string StreamingAssetPathForWebGet();
     // Reads a file packed with the application through a web request (as on
-    // every platform); fails with an IoError when the request fails.
+    // every platform); fails with an IoError when the request fails and with an
+    // ArgumentError for a path that would leave the application folder.
     static host::Task<std::vector<std::uint8_t>> LoadFromStreamingAsset(std::string path);
 
     // ---- Stored-preference keys ----

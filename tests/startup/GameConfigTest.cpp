@@ -239,6 +239,35 @@ TEST_F(StreamingAssetTest, LoadFromStreamingAssetReadsPackagedBytesThroughAWebRe
     EXPECT_EQ(missing.status(), host::TaskStatus::Faulted);
 }
 
+// Folder names an address cannot carry as they are: each must still lead to
+// the file, and to no other.
+TEST_F(StreamingAssetTest, LoadFromStreamingAssetFindsTheFileWhateverTheFolderIsCalled) {
+    host::test::TempDir root;
+    for (const char* folder : {"my app", "100%", "50%41", "数据 フォルダ", "a#b?c", "plus+semi;colon"}) {
+        SCOPED_TRACE(folder);
+        const auto app = root.path() / folder;
+        std::filesystem::create_directories(app / "Sub Dir");
+        std::ofstream(app / "Sub Dir" / "配置 1%.json", std::ios::binary) << folder;
+        // A sibling a pasted path would reach instead: "50%41" decodes to "50A".
+        std::filesystem::create_directories(root.path() / "50A" / "Sub Dir");
+        std::ofstream(root.path() / "50A" / "Sub Dir" / "配置 1%.json", std::ios::binary) << "wrong folder";
+        host::ApplicationSettings settings = host::Application::settings();
+        settings.streamingAssetsPath = app;
+        Configure(settings);
+
+        auto task = GameConfig::LoadFromStreamingAsset("Sub Dir/配置 1%.json");
+        for (int i = 0; i < 50 && !task.isCompleted(); ++i) Step();
+        ASSERT_EQ(task.status(), host::TaskStatus::Succeeded);
+        EXPECT_EQ(std::string(task.result().begin(), task.result().end()), folder);
+    }
+}
+
+TEST_F(StreamingAssetTest, LoadFromStreamingAssetRefusesAPathThatLeavesTheFolder) {
+    auto task = GameConfig::LoadFromStreamingAsset("../app/Configs/GamePackageSetting.json");
+    ASSERT_EQ(task.status(), host::TaskStatus::Faulted);
+    EXPECT_THROW(task.result(), host::ArgumentError);
+}
+
 }  // namespace
 
 }  // namespace resident

@@ -86,6 +86,11 @@ void TestHttpServer::AddFile(const std::string& path, std::string content) {
     files_[path] = std::make_shared<const std::string>(std::move(content));
 }
 
+void TestHttpServer::SetStatus(const std::string& path, int status) {
+    std::lock_guard lock(mutex_);
+    statuses_[path] = status;
+}
+
 void TestHttpServer::SetFault(HttpFault fault, int times) {
     std::lock_guard lock(mutex_);
     fault_ = fault;
@@ -227,14 +232,22 @@ void TestHttpServer::HandleGet(const httplib::Request& req, httplib::Response& r
     const_cast<httplib::Request&>(req).ranges.clear();
 
     std::shared_ptr<const std::string> file;
+    int status = 0;
     {
         std::lock_guard lock(mutex_);
         auto it = files_.find(req.path);
         if (it != files_.end()) file = it->second;
+        auto set = statuses_.find(req.path);
+        if (set != statuses_.end()) status = set->second;
     }
     if (!file) {
         res.status = 404;
         res.set_content("not found", "text/plain");
+        return;
+    }
+    if (status != 0) {
+        res.status = status;
+        res.set_content(*file, "application/octet-stream");
         return;
     }
     const HttpFault fault = TakeFault();

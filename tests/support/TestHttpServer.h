@@ -68,6 +68,8 @@ public:
     std::string url(std::string_view path) const;
 
     void AddFile(const std::string& path, std::string content);
+    // Answers `path` with `status` and the file's content as it is, ranges or not.
+    void SetStatus(const std::string& path, int status);
 
     // Applies `fault` to the next `times` file requests (negative: to all).
     void SetFault(HttpFault fault, int times = -1);
@@ -103,6 +105,7 @@ private:
 
     mutable std::mutex mutex_;
     std::map<std::string, std::shared_ptr<const std::string>> files_;
+    std::map<std::string, int> statuses_;
     HttpFault fault_ = HttpFault::None;
     int faultTimes_ = 0;
     std::vector<HttpFault> faultSequence_;

@@ -1,125 +1,151 @@
 #include "player/PlayerOptions.h"
 
+#include <algorithm>
 #include <charconv>
-#include <functional>
-#include <string_view>
 
 namespace resident::player {
 
 namespace {
 
-// One option: its spellings, its value's name (none for a switch), its help
-// text, and how it lands in the options.
-struct Option {
-    std::vector<std::string_view> names;
-    std::string_view value;
-    std::string_view help;
-    std::function<bool(PlayerOptions&, const std::string& value, std::string& error)> apply;
-};
-
-bool SetFrames(PlayerOptions& o, const std::string& text, std::string& error) {
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), o.frames);
-    if (ec == std::errc() && end == text.data() + text.size() && o.frames >= 0) return true;
-    error = "--frames needs a non-negative whole number, got '" + text + "'";
-    return false;
+bool WholeNumber(const std::string& text, int minimum, int& out) {
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size() && out >= minimum;
 }
 
-template <auto Member>
-bool Set(PlayerOptions& o, const std::string& value, std::string&) {
-    o.*Member = value;
-    return true;
+PlayerOption Switch(std::string_view name, std::string_view alias, std::string_view help, bool PlayerOptions::*field) {
+    return {name, alias, "", help, [field](PlayerOptions& o, std::span<const std::string>, std::string&) {
+                o.*field = true;
+                return true;
+            }};
 }
 
-template <auto Member>
-bool Switch(PlayerOptions& o, const std::string&, std::string&) {
-    o.*Member = true;
-    return true;
+PlayerOption Text(std::string_view name, std::string_view value, std::string_view help,
+                  std::string PlayerOptions::*field) {
+    return {name, "", value, help, [field](PlayerOptions& o, std::span<const std::string> v, std::string&) {
+                o.*field = v[0];
+                return true;
+            }};
 }
 
-const std::vector<Option>& Options() {
-    static const std::vector<Option> options{
-        {{"--scene"}, "NAME|INDEX", "built-in scene to boot (default: the first one)", Set<&PlayerOptions::scene>},
-        {{"--platform"},
-         "NAME",
-         "platform to run as: android, ios, windows, webgl, editor, linux (default: linux)",
-         Set<&PlayerOptions::platform>},
-        {{"--data-dir"},
-         "DIR",
-         "folder for stored preferences and downloads (default: $XDG_DATA_HOME/resident or ~/.local/share/resident)",
-         Set<&PlayerOptions::dataDir>},
-        {{"--app-dir"},
-         "DIR",
-         "the packaged application folder (default: the demo's, else beside the player)",
-         Set<&PlayerOptions::appDir>},
-        {{"--cdn"},
-         "URL",
-         "content server to use instead of the embedded loopback server (nginx, a real CDN)",
-         Set<&PlayerOptions::cdn>},
-        {{"--cdn-dir"},
-         "DIR",
-         "folder the embedded content server serves (default: the demo's CDN folder)",
-         Set<&PlayerOptions::cdnDir>},
-        {{"--editor-main-logic"},
-         "PATH",
-         "load this local main-logic build (a module file or its build folder) unsigned, as the editor does; "
-         "implies --platform editor",
-         Set<&PlayerOptions::editorMainLogic>},
-        {{"--frames"}, "N", "stop after N frames (default: run until quit)", SetFrames},
-        {{"--uncapped"}, "", "do not pace frames to the target frame rate", Switch<&PlayerOptions::uncapped>},
-        {{"--yes", "-y"}, "", "confirm every message box", Switch<&PlayerOptions::yes>},
-        {{"--render-floating-text"},
-         "PNG",
-         "draw a burst of floating combat text offscreen, write it to PNG and exit (needs OpenGL 4.5; llvmpipe will "
-         "do)",
-         Set<&PlayerOptions::floatingTextPng>},
-        {{"--help", "-h"}, "", "show this text", Switch<&PlayerOptions::help>},
+std::vector<PlayerOption> MakeTable() {
+    return {
+        Text("--scene", "NAME|INDEX", "built-in scene to boot (default: the first one)", &PlayerOptions::scene),
+        Text("--platform", "NAME", "platform to run as: android, ios, windows, webgl, editor, linux\n(default: linux)",
+             &PlayerOptions::platform),
+        Text("--data-dir", "DIR",
+             "folder for stored preferences and downloads\n(default: $XDG_DATA_HOME/resident or "
+             "~/.local/share/resident)",
+             &PlayerOptions::dataDir),
+        Text("--app-dir", "DIR", "the packaged application folder (default: the demo's, else beside the player)",
+             &PlayerOptions::appDir),
+        Text("--cdn", "URL", "content server to use instead of the embedded loopback server (nginx, a real CDN)",
+             &PlayerOptions::cdn),
+        Text("--cdn-dir", "DIR", "folder the embedded content server serves (default: the demo's CDN folder)",
+             &PlayerOptions::cdnDir),
+        Text("--editor-main-logic", "PATH",
+             "load this local main-logic build (a module file or its build folder)\nunsigned, as the editor "
+             "does; implies --platform editor",
+             &PlayerOptions::editorMainLogic),
+        {"--frames", "", "N", "stop after N frames (default: run until quit)",
+         [](PlayerOptions& o, std::span<const std::string> v, std::string& error) {
+             if (WholeNumber(v[0], 0, o.frames)) return true;
+             error = "--frames needs a non-negative whole number, got '" + v[0] + "'";
+             return false;
+         }},
+        Switch("--uncapped", "", "do not pace frames to the target frame rate", &PlayerOptions::uncapped),
+        Switch("--headless", "",
+               "draw offscreen even where a display exists, with the login screen\nand its questions in the "
+               "terminal (the default without a display)",
+               &PlayerOptions::headless),
+        Switch("--yes", "-y", "confirm every message box", &PlayerOptions::yes),
+        {"--screenshot-every", "", "N DIR", "write every Nth frame as a PNG into DIR",
+         [](PlayerOptions& o, std::span<const std::string> v, std::string& error) {
+             if (!WholeNumber(v[0], 1, o.screenshotEvery)) {
+                 error = "--screenshot-every needs a whole number of frames above 0, got '" + v[0] + "'";
+                 return false;
+             }
+             o.screenshotDir = v[1];
+             return true;
+         }},
+        Text("--render-floating-text", "PNG",
+             "draw a burst of floating combat text offscreen, write it\nto PNG and exit (needs OpenGL 4.5; "
+             "llvmpipe will do)",
+             &PlayerOptions::floatingTextPng),
+        Switch("--help", "-h", "show this text", &PlayerOptions::help),
     };
-    return options;
 }
 
-const Option* Find(std::string_view name) {
-    for (const auto& option : Options())
-        for (auto spelling : option.names)
-            if (spelling == name) return &option;
-    return nullptr;
+const PlayerOption* Find(std::string_view argument) {
+    const auto& table = PlayerOptionTable();
+    auto it = std::find_if(table.begin(), table.end(), [argument](const PlayerOption& o) {
+        return o.name == argument || (!o.alias.empty() && o.alias == argument);
+    });
+    return it == table.end() ? nullptr : &*it;
 }
 
 }  // namespace
 
-std::string PlayerUsage() {
-    std::string text =
-        "usage: resident-player [options]\n\n"
-        "Boots the resident layer on a built-in scene of the application folder and runs the frame loop.\n"
-        "Content comes from an embedded loopback server over the demo's CDN folder unless --cdn says otherwise.\n\n"
-        "options:\n";
-    for (const auto& option : Options()) {
-        std::string head = "  " + std::string(option.names.front());
-        if (!option.value.empty()) head += " " + std::string(option.value);
-        text += head + "\n      " + std::string(option.help) + "\n";
-    }
-    return text;
+std::size_t PlayerOption::valueCount() const {
+    if (values.empty()) return 0;
+    return static_cast<std::size_t>(std::count(values.begin(), values.end(), ' ')) + 1;
+}
+
+const std::vector<PlayerOption>& PlayerOptionTable() {
+    static const std::vector<PlayerOption> table = MakeTable();
+    return table;
 }
 
 std::optional<PlayerOptions> ParsePlayerOptions(const std::vector<std::string>& args, std::string& error) {
     PlayerOptions o;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        const Option* option = Find(args[i]);
+        const PlayerOption* option = Find(args[i]);
         if (!option) {
             error = "unknown option '" + args[i] + "' (see --help)";
             return std::nullopt;
         }
-        std::string value;
-        if (!option->value.empty()) {
-            if (i + 1 >= args.size()) {
-                error = args[i] + " needs a value (see --help)";
-                return std::nullopt;
-            }
-            value = args[++i];
+        const std::size_t count = option->valueCount();
+        if (args.size() - i - 1 < count) {
+            error = args[i] + " needs " + std::string(option->values) + " (see --help)";
+            return std::nullopt;
         }
-        if (!option->apply(o, value, error)) return std::nullopt;
+        if (!option->apply(o, std::span<const std::string>(args).subspan(i + 1, count), error)) return std::nullopt;
+        i += count;
     }
     if (!o.editorMainLogic.empty()) o.platform = "editor";
     return o;
+}
+
+std::string PlayerUsage() {
+    constexpr std::size_t kColumn = 23;
+    std::string text =
+        "usage: resident-player [options]\n"
+        "\n"
+        "Boots the resident layer on a built-in scene of the application folder and\n"
+        "runs the frame loop: in a window where a display exists, otherwise offscreen\n"
+        "with the login screen in the terminal. Content comes from an embedded\n"
+        "loopback server over the demo's CDN folder unless --cdn says otherwise.\n"
+        "\n"
+        "options:\n";
+    for (const auto& option : PlayerOptionTable()) {
+        std::string head = "  " + std::string(option.name);
+        if (!option.alias.empty()) head += ", " + std::string(option.alias);
+        if (!option.values.empty()) head += " " + std::string(option.values);
+        std::string_view help = option.help;
+        bool first = true;
+        if (head.size() + 1 > kColumn) {
+            text += head + "\n";
+            head.clear();
+        }
+        while (!help.empty() || first) {
+            const auto end = help.find('\n');
+            const std::string_view part = help.substr(0, end);
+            text += (first ? head : std::string()) + std::string(kColumn - (first ? head.size() : 0), ' ');
+            text += std::string(part) + "\n";
+            help = end == std::string_view::npos ? std::string_view() : help.substr(end + 1);
+            first = false;
+        }
+    }
+    return text;
 }
 
 }  // namespace resident::player

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace resident::player {
@@ -14,6 +17,9 @@ struct PlayerOptions {
     int frames = -1;      // negative = until quit
     bool uncapped = false;
     bool yes = false;
+    bool headless = false;
+    int screenshotEvery = 0;  // frames between PNG frames; 0 = none
+    std::string screenshotDir;
     bool help = false;
     std::string floatingTextPng;  // render a burst of combat text to this PNG and exit
     std::string cdn;              // content server address; empty = the embedded loopback server
@@ -21,9 +27,22 @@ struct PlayerOptions {
     std::string editorMainLogic;  // a local main-logic build to load unsigned (implies --platform editor)
 };
 
+// One command-line option: the parser and --help both read the table.
+struct PlayerOption {
+    std::string_view name;
+    std::string_view alias;   // "" for none
+    std::string_view values;  // the value names shown by --help ("N DIR"); "" for a switch
+    std::string_view help;    // may hold line breaks
+    // Stores the option's values (as many as `values` names); false with `error` when they do not fit.
+    std::function<bool(PlayerOptions&, std::span<const std::string>, std::string& error)> apply;
+
+    std::size_t valueCount() const;
+};
+
+const std::vector<PlayerOption>& PlayerOptionTable();
+
 // Parses the command line; on a bad argument returns nothing and fills `error`.
 std::optional<PlayerOptions> ParsePlayerOptions(const std::vector<std::string>& args, std::string& error);
-// Built from the same table the parser reads.
 std::string PlayerUsage();
 
 }  // namespace resident::player

@@ -1,0 +1,215 @@
+#include "player/TerminalView.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/INotificationCentre.h"
+#include "login/LoginView.h"
+#include "registry/GameRegistry.h"
+
+namespace resident::player {
+
+namespace {
+
+// Bytes from file descriptor 0 as lines; never waits.
+class StdinLines final : public LineInput {
+public:
+    std::optional<std::string> Poll() override {
+        Fill();
+        auto end = pending_.find('\n');
+        if (end == std::string::npos) {
+            // The last line before the end of input counts without its newline.
+            if (!closed_ || pending_.empty()) return std::nullopt;
+            return std::exchange(pending_, {});
+        }
+        std::string line = pending_.substr(0, end);
+        pending_.erase(0, end + 1);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        return line;
+    }
+    bool closed() const override { return closed_ && pending_.empty(); }
+
+private:
+    void Fill() {
+        while (!closed_) {
+            pollfd fd{0, POLLIN, 0};
+            if (::poll(&fd, 1, 0) <= 0) return;
+            char buffer[256];
+            const ssize_t n = ::read(0, buffer, sizeof buffer);
+            if (n <= 0) {
+                closed_ = true;
+                return;
+            }
+            pending_.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+
+    std::string pending_;
+    bool closed_ = false;
+};
+
+std::string Trimmed(std::string text) {
+    auto notSpace = [](unsigned char c) { return !std::isspace(c); };
+    text.erase(text.begin(), std::find_if(text.begin(), text.end(), notSpace));
+    text.erase(std::find_if(text.rbegin(), text.rend(), notSpace).base(), text.end());
+    return text;
+}
+
+bool Shown(const host::Ref<host::Button>& button) {
+    return button && button->sceneObject().activeSelf();
+}
+
+}  // namespace
+
+std::unique_ptr<LineInput> StandardInput() {
+    return std::make_unique<StdinLines>();
+}
+
+TerminalView::TerminalView(host::Engine& engine, TerminalViewOptions options, Write write,
+                           std::unique_ptr<LineInput> input)
+    : engine_(engine), options_(options), write_(std::move(write)), input_(std::move(input)) {
+    hook_ = engine_.AddFrameHook(host::FramePhase::LateUpdate, [this] { Frame(); });
+}
+
+TerminalView::~TerminalView() {
+    engine_.RemoveFrameHook(hook_);
+    if (auto* nc = listening_.get()) nc->RemoveAll(host::Owner::Plain(this), GameRegistry::LoadNotify);
+}
+
+void TerminalView::Finish() {
+    if (lineOpen_) write_("\n");
+    lineOpen_ = false;
+}
+
+std::string TerminalView::Bar(float position, int width) {
+    const float clamped = std::clamp(position, 0.0f, 1.0f);
+    const int filled = static_cast<int>(std::lround(clamped * static_cast<float>(width)));
+    std::string bar = "[" + std::string(static_cast<std::size_t>(filled), '#') +
+                      std::string(static_cast<std::size_t>(width - filled), '.') + "]";
+    const std::string percent = std::to_string(static_cast<int>(std::lround(clamped * 100))) + "%";
+    return bar + std::string(5 - std::min<std::size_t>(percent.size(), 4), ' ') + percent;
+}
+
+void TerminalView::Frame() {
+    Listen();
+    WatchBox();
+}
+
+void TerminalView::Listen() {
+    // The controller's notification centre comes (and goes, on a return to the login scene) with it.
+    INotificationCentre* nc = GameRegistry::NC.value().get();
+    if (!nc || nc == listening_.get()) return;
+    listening_ = GameRegistry::NC.value();
+    observer_ = nc->Add(host::Owner::Plain(this), GameRegistry::LoadNotify,
+                        std::function<void(Notify&)>([this](Notify& notify) {
+                            if (!notify.data) return;
+                            OnProgress(notify.data->Get<std::string>(GameRegistry::LoadNotify_Key).value_or(""),
+                                       notify.data->Get<std::string>(GameRegistry::LoadNotify_Msg).value_or(""),
+                                       notify.data->Get<float>(GameRegistry::LoadNotify_Progress).value_or(0));
+                        }));
+}
+
+void TerminalView::OnProgress(const std::string& key, const std::string& msg, float progress) {
+    const float bar = LoginView::BarPosition(key, progress).value_or(progress);
+    if (line_ && line_->key != key) {
+        DrawLine(true);
+        Finish();
+        line_.reset();
+    }
+    if (!line_) line_ = Line{key, msg, bar};
+    line_->msg = msg;
+    line_->bar = bar;
+    DrawLine(false);
+}
+
+void TerminalView::DrawLine(bool force) {
+    if (!line_) return;
+    Line& l = *line_;
+    const bool changed = l.msg != l.printedMsg || l.bar != l.printedBar;
+    if (!changed) return;
+    const std::string text = Bar(l.bar) + "  " + l.key + "  " + l.msg;
+    if (options_.inPlace) {
+        // Carriage return and erase to the end of the line: the stage's line updates where it is.
+        write_("\r" + text + "\x1b[K");
+        lineOpen_ = true;
+    } else {
+        // A log a person can read: every new text, and the bar in tenths.
+        const bool step = std::floor(l.bar * 10) != std::floor(l.printedBar * 10);
+        if (!force && l.msg == l.printedMsg && !step) return;
+        write_(text + "\n");
+    }
+    l.printedMsg = l.msg;
+    l.printedBar = l.bar;
+}
+
+std::optional<TerminalView::Box> TerminalView::CurrentBox(LoginMessageBoxTipsView*& widgets) const {
+    widgets = nullptr;
+    LoginView* view = LoginView::Instance.value().get();
+    if (!view || !view->MessageBoxTipsViewMgr || !view->MessageBoxTipsViewMgr->isShowing()) return std::nullopt;
+    widgets = view->MessageBoxTipsViewMgr->TipsView.get();
+    if (!widgets) return std::nullopt;
+    auto text = [](const host::Ref<host::Text>& t) { return t ? t->text : std::string(); };
+    Box box{text(widgets->DesTitle), text(widgets->DesContent), text(widgets->DesConfirm), ""};
+    if (Shown(widgets->BtnCancel)) box.cancel = text(widgets->DesCancel);
+    return box;
+}
+
+void TerminalView::WatchBox() {
+    LoginMessageBoxTipsView* widgets = nullptr;
+    const auto box = CurrentBox(widgets);
+    if (!box) {
+        prompted_.reset();
+        return;
+    }
+    if (box != prompted_) {
+        Prompt(*box);
+        prompted_ = box;
+    }
+    if (options_.yes) {
+        write_("  -> " + box->confirm + " (--yes)\n");
+        Answer(*widgets, "y");
+        return;
+    }
+    if (!options_.prompts) return;
+    if (auto reply = input_ ? input_->Poll() : std::nullopt) {
+        Answer(*widgets, Trimmed(*reply));
+        return;
+    }
+    if (input_ && input_->closed() && !toldClosed_) {
+        toldClosed_ = true;
+        write_("  (no more input: the box stays open; --yes confirms every box)\n");
+    }
+}
+
+void TerminalView::Prompt(const Box& box) {
+    Finish();
+    std::string text = "\n== " + box.title + " ==\n";
+    std::string content = box.content;
+    for (std::size_t at = 0; (at = content.find('\n', at)) != std::string::npos; at += 4)
+        content.replace(at, 1, "\n   ");
+    text += "   " + content + "\n";
+    text += box.cancel.empty() ? "  [Enter] " + box.confirm + "\n"
+                               : "  [Enter/y] " + box.confirm + "   [n] " + box.cancel + "\n";
+    if (!options_.yes && options_.prompts) text += "> ";
+    write_(text);
+    // The next progress starts a line of its own.
+    if (line_) line_->printedBar = -1;
+}
+
+void TerminalView::Answer(LoginMessageBoxTipsView& widgets, const std::string& reply) {
+    const bool confirm = reply.empty() || reply == "y" || reply == "Y" || reply == "yes";
+    const bool cancel = reply == "n" || reply == "N" || reply == "no";
+    if (!confirm && !cancel) {
+        write_("  (Enter or y: confirm; n: cancel)\n> ");
+        return;
+    }
+    host::Ref<host::Button> button =
+        confirm ? widgets.BtnConfirm : (Shown(widgets.BtnCancel) ? widgets.BtnCancel : widgets.BtnBack);
+    prompted_.reset();
+    if (button) button->onClick.Invoke();
+}
+
+}  // namespace resident::player

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "login/LoginFlowFixture.h"
+#include "player/TerminalView.h"
+#include "startup/GameMgr.h"
+
+namespace resident::player {
+
+namespace {
+
+// Lines typed ahead of time; closed once they are used up when told to.
+class ScriptedInput final : public LineInput {
+public:
+    std::deque<std::string> lines;
+    bool closeWhenEmpty = false;
+    std::optional<std::string> Poll() override {
+        if (lines.empty()) return std::nullopt;
+        auto line = lines.front();
+        lines.pop_front();
+        return line;
+    }
+    bool closed() const override { return closeWhenEmpty && lines.empty(); }
+};
+
+class TerminalViewTest : public login_test::LoginFlowFixture {
+protected:
+    void Start(TerminalViewOptions options) {
+        auto input = std::make_unique<ScriptedInput>();
+        typed = input.get();
+        terminal = std::make_unique<TerminalView>(
+            engine(), options, [this](const std::string& s) { out += s; }, std::move(input));
+        view->Initial();
+    }
+    bool RunUntilFinished() {
+        return RunUntil([&] { return Finished(); }, 20);
+    }
+
+    std::string out;
+    ScriptedInput* typed = nullptr;
+    std::unique_ptr<TerminalView> terminal;
+};
+
+TEST_F(TerminalViewTest, OneLinePerStageAndTheQuestionAnsweredFromTheKeyboard) {
+    Start({.yes = false, .prompts = true, .inPlace = false});
+    ASSERT_TRUE(WaitForBox());
+    Step();
+    EXPECT_NE(out.find("== 下载更新 ==\n   检测到大小为"), std::string::npos) << out;
+    EXPECT_NE(out.find("[Enter] 确定\n> "), std::string::npos) << out;
+    Step(10);
+    EXPECT_TRUE(BoxShown()) << "the box waits for an answer";
+
+    typed->lines.push_back("maybe");
+    Step();
+    EXPECT_NE(out.find("(Enter or y: confirm; n: cancel)"), std::string::npos);
+    EXPECT_TRUE(BoxShown());
+    typed->lines.push_back("");
+    ASSERT_TRUE(RunUntilFinished());
+    terminal->Finish();
+
+    // Each stage's line names it with the bar, in the order the flow ran them.
+    std::vector<std::size_t> at;
+    for (auto key :
+         {GameMgr::LoadNotify_Key_GetServerList, GameMgr::LoadNotify_Key_Initial, GameMgr::LoadNotify_Key_GetVersion,
+          GameMgr::LoadNotify_Key_Download, GameMgr::LoadNotify_Key_InitialResMgr}) {
+        at.push_back(out.find(std::string(key)));
+        EXPECT_NE(at.back(), std::string::npos) << key << "\n" << out;
+    }
+    EXPECT_TRUE(std::is_sorted(at.begin(), at.end())) << out;
+    EXPECT_NE(out.find("[#.......................]   5%  0.GetServerList 下载包体配置  正在查找游戏更新"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("100%  3.Download 下载更新  正在正在完成更新"), std::string::npos) << out;
+}
+
+TEST_F(TerminalViewTest, YesConfirmsEveryBox) {
+    server.SetFault(host::test::HttpFault::ServerError, 1);
+    Start({.yes = true, .prompts = true, .inPlace = true});
+    ASSERT_TRUE(RunUntilFinished());
+    EXPECT_NE(out.find("== 提示 ==\n   网络连接似乎出了点问题"), std::string::npos) << out;
+    EXPECT_NE(out.find("== 下载更新 =="), std::string::npos);
+    EXPECT_EQ(out.find("\n> "), std::string::npos) << "nothing is asked";
+    EXPECT_NE(out.find("-> 确定 (--yes)"), std::string::npos);
+    // In place: the stage's line is rewritten with a carriage return.
+    EXPECT_NE(out.find("\r[#"), std::string::npos);
+}
+
+TEST_F(TerminalViewTest, NoAnswerAfterTheInputEndsLeavesTheBoxOpenAndSaysSo) {
+    Start({.yes = false, .prompts = true, .inPlace = false});
+    typed->closeWhenEmpty = true;
+    ASSERT_TRUE(WaitForBox());
+    Step(3);
+    EXPECT_TRUE(BoxShown());
+    EXPECT_NE(out.find("--yes confirms every box"), std::string::npos);
+}
+
+TEST_F(TerminalViewTest, InAWindowTheBoxWaitsForAClick) {
+    Start({.yes = false, .prompts = false, .inPlace = false});
+    typed->lines.push_back("");
+    ASSERT_TRUE(WaitForBox());
+    Step(5);
+    EXPECT_TRUE(BoxShown());
+    EXPECT_EQ(typed->lines.size(), 1u) << "the keyboard is not read";
+    Confirm();
+    EXPECT_TRUE(RunUntilFinished());
+}
+
+TEST(TerminalBarTest, FillsToThePosition) {
+    EXPECT_EQ(TerminalView::Bar(0, 4), "[....]   0%");
+    EXPECT_EQ(TerminalView::Bar(0.5f, 4), "[##..]  50%");
+    EXPECT_EQ(TerminalView::Bar(1.7f, 4), "[####] 100%");
+}
+
+}  // namespace
+
+}  // namespace resident::player

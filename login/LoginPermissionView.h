@@ -3,7 +3,9 @@
 #include <string>
 #include <string_view>
 
+#include "host/object/Object.h"
 #include "host/scene/Component.h"
+#include "host/ui/Button.h"
 
 namespace resident {
 
@@ -17,12 +19,24 @@ public:
     static constexpr int kNextScene = 1;
     static void RegisterType();
 
+    // The scene's controls and the pages its links open.
+    host::Ref<host::Button> BtnAgree;
+    host::Ref<host::Button> BtnQuit;
+    host::Ref<host::Button> BtnUserAgreement;
+    host::Ref<host::Button> BtnPrivacyPolicy;
+    std::string UserAgreementUrl;
+    std::string PrivacyPolicyUrl;
+
     void Quit();
     void Agree();
     void OpenUrl(const std::string& url);
 
 protected:
     void Awake() override;
+
+private:
+    void Bind(const host::Ref<host::Button>& button, void (LoginPermissionView::*action)());
+    void BindLink(const host::Ref<host::Button>& button, const std::string& url);
 };
 
 }  // namespace resident

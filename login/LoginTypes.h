@@ -3,8 +3,7 @@
 namespace resident {
 
 // The login layer's component types, by the names the login and consent
-// scenes use. The program registers them before the first scene loads;
-// registering again is harmless.
+// scenes use. Registered when the library loads; calling it again does nothing.
 class LoginTypes {
 public:
     static void Register();

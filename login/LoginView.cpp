@@ -9,7 +9,6 @@
 #include "host/object/TypeRegistry.h"
 #include "host/scene/Transform.h"
 #include "host/tasks/WaitUntil.h"
-#include "host/ui/Button.h"
 #include "login/FilingNoticeSetting.h"
 #include "registry/GameConfig.h"
 #include "registry/LocalLocalizeTool.h"
@@ -26,12 +25,23 @@ void LoginView::RegisterType() {
         .Field("DesVersion", &V::DesVersion)
         .Field("DesBuildVersion", &V::DesBuildVersion)
         .Field("ViewPanel", &V::ViewPanel)
-        .Field("AgeTipsView", &V::AgeTipsView);
+        .Field("AgeTipsView", &V::AgeTipsView)
+        .Field("BtnAgeTips", &V::BtnAgeTips)
+        .Field("BtnCloseAgeTips", &V::BtnCloseAgeTips);
 }
 
 void LoginView::Awake() {
     Instance = this;
     GameRegistry::LoginViewInstance = host::Ref<ILoginView>(this, lifeState());
+    host::Ref<LoginView> self(this);
+    if (BtnAgeTips)
+        BtnAgeTips->onClick.AddListener([self] {
+            if (self) self->OpenAgeTips();
+        });
+    if (BtnCloseAgeTips)
+        BtnCloseAgeTips->onClick.AddListener([self] {
+            if (self) self->CloseAgeTips();
+        });
 }
 
 void LoginView::OnDestroy() {

@@ -12,6 +12,7 @@
 #include "host/scene/SceneObject.h"
 #include "host/scene/ServiceSlot.h"
 #include "host/tasks/Task.h"
+#include "host/ui/Button.h"
 #include "host/ui/Text.h"
 #include "login/LoginMessageBoxInputView.h"
 #include "login/LoginMessageBoxTipsView.h"
@@ -60,6 +61,9 @@ public:
     host::Ref<host::Text> DesBuildVersion;
     host::Ref<host::SceneObject> ViewPanel;
     host::Ref<host::SceneObject> AgeTipsView;
+    // The scene's buttons that open and close the age-rating notice.
+    host::Ref<host::Button> BtnAgeTips;
+    host::Ref<host::Button> BtnCloseAgeTips;
 
     // ---- Made by Initial ----
     std::shared_ptr<LoginMessageBoxTipsViewMgr> MessageBoxTipsViewMgr;

@@ -13,6 +13,8 @@
 #include "crates/Crates.h"
 #include "crates/CratesSettings.h"
 #include "host/localization/Localization.h"
+#include "host/object/ObjectTemplate.h"
+#include "host/object/TemplateInstantiator.h"
 #include "host/scene/SceneObject.h"
 #include "host/scene/Transform.h"
 #include "host/ui/Button.h"
@@ -75,41 +77,15 @@ protected:
 
     void ServeList(const std::string& json) { server.AddFile(kServerListPath, json); }
 
-    // ---- The view, built as the login scene lays it out ----
+    // ---- The login view of the application folder ----
     void BuildView() {
-        auto* root = host::SceneObject::Create("LoginView");
-        auto child = [](host::SceneObject* parent, const char* name) {
-            return host::SceneObject::Create(name, &parent->transform());
-        };
-        auto* panelObject = child(root, "LoginUpdatePanel");
-        panel = panelObject->AddComponent<LoginUpdatePanel>();
-        panel->SliderProgress = child(panelObject, "Slider")->AddComponent<host::Slider>();
-        panel->DesProgress = child(panelObject, "DesProgress")->AddComponent<host::Text>();
-
-        auto* tipsObject = child(root, "TipsView");
-        tips = tipsObject->AddComponent<LoginMessageBoxTipsView>();
-        tips->Frame = child(tipsObject, "Frame");
-        tips->MaskBg = child(tipsObject, "MaskBg");
-        tips->DesTitle = child(tipsObject, "DesTitle")->AddComponent<host::Text>();
-        tips->DesContent = child(tipsObject, "DesContent")->AddComponent<host::Text>();
-        auto button = [&](const char* name, host::Ref<host::Button>& field, host::Ref<host::Text>* label) {
-            auto* object = child(tipsObject, name);
-            field = object->AddComponent<host::Button>();
-            if (label) *label = child(object, "Label")->AddComponent<host::Text>();
-        };
-        button("BtnConfirm", tips->BtnConfirm, &tips->DesConfirm);
-        button("BtnCancel", tips->BtnCancel, &tips->DesCancel);
-        button("BtnBack", tips->BtnBack, nullptr);
-        button("BtnClose", tips->BtnClose, nullptr);
-
-        auto* viewPanel = child(root, "ViewPanel");
-        filing = child(viewPanel, "DesInfo_BeiAn")->AddComponent<host::Text>();
-        view = root->AddComponent<LoginView>();
-        view->LoginUpdatePanel = panel;
-        view->TipsView = tips;
-        view->ViewPanel = viewPanel;
-        view->AgeTipsView = child(root, "AgeTips");
-        view->DesVersion = child(root, "DesVersion")->AddComponent<host::Text>();
+        auto text = host::Application::ReadPackagedFile("Login/LoginView.prefab");
+        ASSERT_TRUE(text);
+        auto* root = host::Instantiate(*host::ObjectTemplate::Parse(*text, "LoginView"));
+        view = root->GetComponent<LoginView>();
+        panel = view->LoginUpdatePanel.get();
+        tips = view->TipsView.get();
+        filing = root->transform().Find("ViewPanel/DesInfo_BeiAn")->sceneObject().GetComponent<host::Text>();
     }
 
     // ---- The box as the player sees it ----

@@ -16,6 +16,7 @@
 #include "host/scene/Engine.h"
 #include "player/BootOptions.h"
 #include "player/PlayerOptions.h"
+#include "player/PlayerScreen.h"
 #include "registry/RegistrationHooks.h"
 #include "tools/lib/FloatingTextDemo.h"
 
@@ -103,9 +104,12 @@ std::optional<int> RunFirstScene(const player::PlayerOptions& options, host::Run
                                  const fs::path& dataDir) {
     // The content server outlives the engine, whose HTTP connections to it close first.
     player::PlayerBoot boot;
+    // The window's context must be the GPU device's before anything draws.
+    auto screen = player::PlayerScreen::Open(options);
     host::Engine engine;
     engine.uncapped = options.uncapped;
     ConfigureApplication(options, platform, dataDir);
+    screen->Attach(engine);
     // The start-up hooks (component types, SDK adapters by kind) run before the first scene loads.
     RegistrationHooks::RunAll();
     if (!boot.Prepare(options, engine.scenes())) return std::nullopt;
@@ -115,7 +119,9 @@ std::optional<int> RunFirstScene(const player::PlayerOptions& options, host::Run
         std::fprintf(stderr, "\n");
         return std::nullopt;
     }
-    return engine.Run(options.frames);
+    const int frames = engine.Run(options.frames);
+    screen->Finish();
+    return frames;
 }
 
 }  // namespace

@@ -1,15 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "host/app/Screen.h"
 #include "host/graphics/GraphicsDevice.h"
@@ -21,6 +16,7 @@
 #include "host/ui/UIImage.h"
 #include "host/window/Window.h"
 #include "support/EngineFixture.h"
+#include "support/VirtualDisplay.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -29,52 +25,7 @@
 namespace resident::host {
 namespace {
 
-// A private X server for the test, on a display number no one else uses.
-class VirtualDisplay {
-public:
-    static std::string FindServer() {
-        for (const char* dir : {"/usr/bin", "/usr/local/bin", "/bin"}) {
-            std::filesystem::path p = std::filesystem::path(dir) / "Xvfb";
-            if (std::filesystem::exists(p)) return p.string();
-        }
-        return {};
-    }
-
-    bool Start(const std::string& server) {
-        for (int display = 70 + getpid() % 100; display < 400; display += 7) {
-            std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
-            if (std::filesystem::exists(socket) ||
-                std::filesystem::exists("/tmp/.X" + std::to_string(display) + "-lock"))
-                continue;
-            name_ = ":" + std::to_string(display);
-            pid_ = fork();
-            if (pid_ == 0) {
-                execl(server.c_str(), "Xvfb", name_.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
-                      static_cast<char*>(nullptr));
-                _exit(127);
-            }
-            for (int i = 0; i < 100; ++i) {
-                if (std::filesystem::exists(socket)) return true;
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            }
-            Stop();
-        }
-        return false;
-    }
-
-    void Stop() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-        pid_ = 0;
-    }
-    ~VirtualDisplay() { Stop(); }
-    const std::string& name() const { return name_; }
-
-private:
-    pid_t pid_ = 0;
-    std::string name_;
-};
+using test::VirtualDisplay;
 
 class WindowTest : public test::EngineFixture {};
 

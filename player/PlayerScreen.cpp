@@ -1,0 +1,93 @@
+#include "player/PlayerScreen.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <system_error>
+
+#include "host/app/Screen.h"
+#include "host/graphics/RenderPipeline.h"
+#include "host/graphics/RenderTexture.h"
+#include "host/log/Log.h"
+#include "host/window/Window.h"
+
+namespace resident::player {
+
+namespace {
+
+std::string FrameName(int frame) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%06d.png", frame);
+    return name;
+}
+
+}  // namespace
+
+std::unique_ptr<PlayerScreen> PlayerScreen::Open(const PlayerOptions& options) {
+    std::unique_ptr<PlayerScreen> screen(new PlayerScreen(options));
+    if (options.headless || !host::Window::DisplayAvailable()) return screen;
+    host::WindowSettings settings;
+    settings.title = "resident";
+    settings.width = kWidth;
+    settings.height = kHeight;
+    std::string error;
+    screen->window_ = host::Window::Open(settings, &error);
+    if (!screen->window_)
+        std::fprintf(stderr, "resident-player: no window (%s); drawing offscreen instead\n", error.c_str());
+    return screen;
+}
+
+PlayerScreen::PlayerScreen(const PlayerOptions& options) : options_(options) {}
+
+PlayerScreen::~PlayerScreen() {
+    if (engine_ && captureHook_) engine_->RemoveFrameHook(captureHook_);
+    terminal_.reset();
+    if (window_) window_->Detach();
+}
+
+void PlayerScreen::Attach(host::Engine& engine) {
+    engine_ = &engine;
+    if (window_) {
+        window_->Attach(engine);
+    } else {
+        host::Screen::SetResolution(kWidth, kHeight);
+        engine.Service<host::RenderPipeline>().SetScreenSize(kWidth, kHeight);
+    }
+    TerminalViewOptions view;
+    view.yes = options_.yes;
+    // In a window the box waits for a click; the terminal keeps showing the progress.
+    view.prompts = !window_;
+    view.inPlace = ::isatty(STDOUT_FILENO) == 1;
+    terminal_ = std::make_unique<TerminalView>(
+        engine, view,
+        [](const std::string& text) {
+            std::fputs(text.c_str(), stdout);
+            std::fflush(stdout);
+        },
+        StandardInput());
+    if (options_.screenshotEvery <= 0) return;
+    std::error_code ec;
+    std::filesystem::create_directories(options_.screenshotDir, ec);
+    if (ec) {
+        std::fprintf(stderr, "resident-player: cannot create %s: %s; no frames will be written\n",
+                     options_.screenshotDir.c_str(), ec.message().c_str());
+        return;
+    }
+    captureHook_ = engine.AddFrameHook(host::FramePhase::EndOfFrame, [this, &engine] { Capture(engine); });
+}
+
+void PlayerScreen::Capture(host::Engine& engine) {
+    if (++frames_ % options_.screenshotEvery != 0) return;
+    const auto path = std::filesystem::path(options_.screenshotDir) / FrameName(frames_);
+    if (engine.Service<host::RenderPipeline>().screen().WritePng(path)) {
+        ++written_;
+        return;
+    }
+    host::Log::Warning("[Player] could not write " + path.string());
+}
+
+void PlayerScreen::Finish() {
+    if (terminal_) terminal_->Finish();
+}
+
+}  // namespace resident::player

@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+
+#include <cstdlib>
+#include <optional>
+
+#include "host/graphics/Image.h"
+#include "host/object/ObjectTemplate.h"
+#include "host/object/TemplateInstantiator.h"
+#include "host/scene/RectTransform.h"
+#include "host/window/Window.h"
+#include "login/LoginFixture.h"
+#include "login/LoginView.h"
+#include "player/PlayerScreen.h"
+#include "support/VirtualDisplay.h"
+
+namespace resident::player {
+
+namespace {
+
+// In a program of its own: the window's context must be the first the GPU device sees.
+class PlayerWindowTest : public login_test::LoginFixture {
+protected:
+    PlayerWindowTest() {
+        // The flow waits on a server that never answers: only the test moves the view.
+        server.AddFile(kServerListPath, "{}");
+        server.SetFault(host::test::HttpFault::Stall);
+    }
+
+    static bool Near(const std::uint8_t* p, int r, int g, int b) {
+        return std::abs(p[0] - r) <= 18 && std::abs(p[1] - g) <= 18 && std::abs(p[2] - b) <= 18;
+    }
+};
+
+void PushMouse(Uint32 type, const host::Window& window, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+        e.motion.windowID = window.id();
+        e.motion.x = x;
+        e.motion.y = y;
+    } else {
+        e.button.windowID = window.id();
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+        e.button.x = x;
+        e.button.y = y;
+    }
+    SDL_PushEvent(&e);
+}
+
+TEST_F(PlayerWindowTest, InAWindowTheLoginViewShowsItsBoxTakesTheClickAndCloses) {
+    const std::string xvfb = host::test::VirtualDisplay::FindServer();
+    if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed (apt-get install xvfb): the window test needs a display";
+    host::test::VirtualDisplay display;
+    ASSERT_TRUE(display.Start(xvfb, "1400x900x24")) << "Xvfb did not start";
+    setenv("DISPLAY", display.name().c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+
+    auto screen = PlayerScreen::Open(PlayerOptions{});
+    ASSERT_TRUE(screen->windowed()) << "a display is there";
+    screen->Attach(engine());
+    auto text = host::Application::ReadPackagedFile("Login/LoginView.prefab");
+    auto* view = host::Instantiate(*host::ObjectTemplate::Parse(*text, "LoginView"))->GetComponent<LoginView>();
+    view->Initial();
+    std::optional<bool> answer;
+    view->ShowMessageBox("提示", "网络连接似乎出了点问题", "确定", "", [&](bool v) { answer = v; });
+    Step(2);
+
+    host::Window& window = *screen->window();
+    const auto corners = view->TipsView->BtnConfirm->sceneObject().rectTransform()->GetWorldCorners();
+    const int x = static_cast<int>((corners[0].x + corners[2].x) / 2);
+    const int y = static_cast<int>((corners[0].y + corners[2].y) / 2);
+    const host::Image shown = window.ReadPixels();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_TRUE(Near(shown.at(x + 40, y), 61, 140, 252)) << "the confirm button is in the window";
+
+    // Window points run down from the top.
+    PushMouse(SDL_MOUSEMOTION, window, x, window.height() - y);
+    PushMouse(SDL_MOUSEBUTTONDOWN, window, x, window.height() - y);
+    PushMouse(SDL_MOUSEBUTTONUP, window, x, window.height() - y);
+    Step();
+    EXPECT_EQ(answer, true);
+    EXPECT_FALSE(view->MessageBoxTipsViewMgr->isShowing());
+
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    Step();
+    EXPECT_TRUE(engine().quitRequested());
+    screen.reset();
+}
+
+}  // namespace
+
+}  // namespace resident::player

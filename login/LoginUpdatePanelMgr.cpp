@@ -39,6 +39,17 @@ bool IsWebPlayer() {
     return host::Application::platform() == host::RuntimePlatform::WebGLPlayer;
 }
 
+// The address comes from the server list: only a web page goes to the system's
+// URL handler, never a file, a custom scheme or anything else it would run.
+void OpenWebPage(const std::string& url) {
+    const std::string lower = host::ToLowerInvariant(url);
+    if (host::StartsWith(lower, "https://") || host::StartsWith(lower, "http://")) {
+        host::Application::OpenURL(url);
+        return;
+    }
+    host::Log::Warning("[LoginUpdatePanelMgr] not a web address, not opened: " + url);
+}
+
 // What GameMgr::CatchProgress reads of an operation of the asset package.
 struct PackageProgress {
     std::shared_ptr<crates::CratesOperation> operation;
@@ -82,6 +93,7 @@ host::Routine LoginUpdatePanelMgr::ServerListSteps(std::shared_ptr<LoginUpdatePa
     auto anyError = std::make_shared<bool>(false);
     PostProgress(T("正在查找游戏更新"), 0.1f, GameMgr::LoadNotify_Key_GetServerList);
     Milestone("LoginUpdatePanelMgr DownloadServerListFile Begin");
+    if (!GameMgr::CoroutineMgr) co_return;
     std::weak_ptr<LoginUpdatePanelMgr> weak = self;
     auto onError = [weak, anyError](std::int32_t) {
         *anyError = true;
@@ -115,8 +127,7 @@ void LoginUpdatePanelMgr::ShowOutdatedApplication(const GameServerGroup& group) 
     Box(T("版本更新"), content, T("确定"), [newPackageUrl] {
         const bool taptapChannel =
             host::EndsWith(host::ToLowerInvariant(GameConfig::GamePackage_ChannelId()), "taptap");
-        if (!newPackageUrl.empty() && (!taptapChannel || TapTapHelper::TapTapInstalled()))
-            host::Application::OpenURL(newPackageUrl);
+        if (!newPackageUrl.empty() && (!taptapChannel || TapTapHelper::TapTapInstalled())) OpenWebPage(newPackageUrl);
         host::Application::Quit();
     });
 }

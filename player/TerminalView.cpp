@@ -58,6 +58,20 @@ std::string Trimmed(std::string text) {
     return text;
 }
 
+// Texts reach the terminal from the server too (a version in the server list):
+// control characters, escape sequences above all, are shown as '?' rather
+// than left to the terminal to act on. Line breaks stay where the caller wants them.
+std::string Printable(std::string_view text, bool keepLineBreaks) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        const bool control = c < 0x20 || c == 0x7f;
+        out += control && !(keepLineBreaks && ch == '\n') ? '?' : ch;
+    }
+    return out;
+}
+
 bool Shown(const host::Ref<host::Button>& button) {
     return button && button->sceneObject().activeSelf();
 }
@@ -130,7 +144,7 @@ void TerminalView::DrawLine(bool force) {
     Line& l = *line_;
     const bool changed = l.msg != l.printedMsg || l.bar != l.printedBar;
     if (!changed) return;
-    const std::string text = Bar(l.bar) + "  " + l.key + "  " + l.msg;
+    const std::string text = Bar(l.bar) + "  " + Printable(l.key, false) + "  " + Printable(l.msg, false);
     if (options_.inPlace) {
         // Carriage return and erase to the end of the line: the stage's line updates where it is.
         write_("\r" + text + "\x1b[K");
@@ -151,7 +165,7 @@ std::optional<TerminalView::Box> TerminalView::CurrentBox(LoginMessageBoxTipsVie
     if (!view || !view->MessageBoxTipsViewMgr || !view->MessageBoxTipsViewMgr->isShowing()) return std::nullopt;
     widgets = view->MessageBoxTipsViewMgr->TipsView.get();
     if (!widgets) return std::nullopt;
-    auto text = [](const host::Ref<host::Text>& t) { return t ? t->text : std::string(); };
+    auto text = [](const host::Ref<host::Text>& t) { return t ? Printable(t->text, true) : std::string(); };
     Box box{text(widgets->DesTitle), text(widgets->DesContent), text(widgets->DesConfirm), ""};
     if (Shown(widgets->BtnCancel)) box.cancel = text(widgets->DesCancel);
     return box;

@@ -227,16 +227,20 @@ TEST_F(LoginUpdateFlowTest, AnOutdatedApplicationOpensTheNewPackageOrOnlyQuits) 
         const char* channel;
         bool storeInstalled;
         bool opens;
+        const char* url = "https://shop.example/resident.apk";
     };
     for (const auto& c :
-         {Case{"android_pt", false, true}, Case{"android-TapTap", false, false}, Case{"android-taptap", true, true}}) {
-        SCOPED_TRACE(c.channel);
+         {Case{"android_pt", false, true}, Case{"android-TapTap", false, false}, Case{"android-taptap", true, true},
+          // Only a web page goes to the system's handler.
+          Case{"android_pt", false, false, "file:///etc/passwd"},
+          Case{"android_pt", false, false, "intent://shop#Intent;end"}}) {
+        SCOPED_TRACE(std::string(c.channel) + " " + c.url);
         SetPackage("cn", c.channel);
         auto settings = host::android::SimulatedAndroidSettings::Responsive();
         if (c.storeInstalled) settings.installedPackages = {"com.taptap"};
         auto android = host::android::SimulatedAndroid::Install(settings);
-        ServeList(R"({"PackageVersion": "2.0.0", "OtherVersion": ["1.9.0"],
-                      "NewPackageUrl": "https://shop.example/resident.apk"})");
+        ServeList(std::string(R"({"PackageVersion": "2.0.0", "OtherVersion": ["1.9.0"], "NewPackageUrl": ")") + c.url +
+                  "\"}");
         if (view) host::Object::DestroyImmediate(&view->sceneObject());
         BuildView();
         recorder->events.clear();
@@ -249,8 +253,7 @@ TEST_F(LoginUpdateFlowTest, AnOutdatedApplicationOpensTheNewPackageOrOnlyQuits) 
         Confirm();
         EXPECT_TRUE(host::Application::quitRequested());
         const auto& opened = host::Application::openedURLs();
-        EXPECT_EQ(opened,
-                  c.opens ? std::vector<std::string>{"https://shop.example/resident.apk"} : std::vector<std::string>{});
+        EXPECT_EQ(opened, c.opens ? std::vector<std::string>{c.url} : std::vector<std::string>{});
         Step(3);
         EXPECT_EQ(recorder->phases().back(), "got_serverlist_file") << "no download starts";
     }

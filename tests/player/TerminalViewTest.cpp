@@ -106,6 +106,16 @@ TEST_F(TerminalViewTest, InAWindowTheBoxWaitsForAClick) {
     EXPECT_TRUE(RunUntilFinished());
 }
 
+TEST_F(TerminalViewTest, WhatTheServerWroteCannotDriveTheTerminal) {
+    ServeList("{\"PackageVersion\": \"9.9\\u001b]0;owned\\u0007\\u001b[2J\", \"NewPackageUrl\": \"\"}");
+    Start({.yes = false, .prompts = true, .inPlace = false});
+    ASSERT_TRUE(WaitForBox());
+    Step();
+    EXPECT_EQ(out.find('\x1b'), std::string::npos);
+    EXPECT_EQ(out.find('\a'), std::string::npos);
+    EXPECT_NE(out.find("最新版本 9.9?]0;owned??[2J"), std::string::npos) << out;
+}
+
 TEST(TerminalBarTest, FillsToThePosition) {
     EXPECT_EQ(TerminalView::Bar(0, 4), "[....]   0%");
     EXPECT_EQ(TerminalView::Bar(0.5f, 4), "[##..]  50%");

@@ -17,8 +17,13 @@ protected:
         nc->Post(GameRegistry::LoadNotify,
                  NotifyTable::Make({{"key", std::string(key)}, {"msg", msg}, {"progress", progress}}));
     }
-    // The view waits for a start-up controller before it shows progress.
-    void StartController() { GameRegistry::Instance = root->AddComponent<GameMgr>(); }
+    // The view waits for a start-up controller before it shows progress. This
+    // one never wakes (its object is inactive): the test plays its part.
+    void StartController() {
+        auto* object = host::SceneObject::Create("Controller");
+        object->SetActive(false);
+        GameRegistry::Instance = object->AddComponent<GameMgr>();
+    }
 };
 
 TEST_F(LoginViewTest, StageProgressMapsOntoTheBarWithinItsRange) {

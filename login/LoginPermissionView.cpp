@@ -17,7 +17,9 @@ void LoginPermissionView::RegisterType() {
         .Field("BtnUserAgreement", &V::BtnUserAgreement)
         .Field("BtnPrivacyPolicy", &V::BtnPrivacyPolicy)
         .Field("UserAgreementUrl", &V::UserAgreementUrl)
-        .Field("PrivacyPolicyUrl", &V::PrivacyPolicyUrl);
+        .Field("PrivacyPolicyUrl", &V::PrivacyPolicyUrl)
+        .Field("DesTitle", &V::DesTitle)
+        .Field("DesContent", &V::DesContent);
 }
 
 void LoginPermissionView::Awake() {
@@ -32,10 +34,15 @@ void LoginPermissionView::Awake() {
         std::string language = GameMgr::GetStoreLanguageName();
         host::Localization::SetCurrentLanguage(language.empty() ? GameMgr::GetDefaultLanguage() : language);
     }
+    Shown = this;
     Bind(BtnAgree, &LoginPermissionView::Agree);
     Bind(BtnQuit, &LoginPermissionView::Quit);
     BindLink(BtnUserAgreement, UserAgreementUrl);
     BindLink(BtnPrivacyPolicy, PrivacyPolicyUrl);
+}
+
+void LoginPermissionView::OnDestroy() {
+    if (Shown.value().Is(this)) Shown = nullptr;
 }
 
 void LoginPermissionView::Bind(const host::Ref<host::Button>& button, void (LoginPermissionView::*action)()) {
@@ -59,6 +66,7 @@ void LoginPermissionView::Quit() {
 }
 
 void LoginPermissionView::Agree() {
+    if (Shown.value().Is(this)) Shown = nullptr;
     GameStorage::SetInt(kAgreedKey, 1);
     GameStorage::Save();
     host::SceneManager::Current().LoadScene(kNextScene);

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "core/INotificationCentre.h"
+#include "login/LoginPermissionView.h"
 #include "login/LoginView.h"
 #include "registry/GameRegistry.h"
 
@@ -109,7 +110,7 @@ std::string TerminalView::Bar(float position, int width) {
 
 void TerminalView::Frame() {
     Listen();
-    WatchBox();
+    WatchQuestion();
 }
 
 void TerminalView::Listen() {
@@ -159,46 +160,59 @@ void TerminalView::DrawLine(bool force) {
     l.printedBar = l.bar;
 }
 
-std::optional<TerminalView::Box> TerminalView::CurrentBox(LoginMessageBoxTipsView*& widgets) const {
-    widgets = nullptr;
+std::optional<TerminalView::Question> TerminalView::CurrentQuestion() const {
+    auto text = [](const host::Ref<host::Text>& t) { return t ? Printable(t->text, true) : std::string(); };
+    if (LoginPermissionView* consent = LoginPermissionView::Shown.value().get()) {
+        auto label = [&](const host::Ref<host::Button>& b) {
+            auto* t = b ? b->sceneObject().GetComponentInChildren<host::Text>() : nullptr;
+            return t ? Printable(t->text, false) : std::string();
+        };
+        return Question{
+            {text(consent->DesTitle), text(consent->DesContent), label(consent->BtnAgree), label(consent->BtnQuit)},
+            consent->BtnAgree,
+            consent->BtnQuit};
+    }
     LoginView* view = LoginView::Instance.value().get();
     if (!view || !view->MessageBoxTipsViewMgr || !view->MessageBoxTipsViewMgr->isShowing()) return std::nullopt;
-    widgets = view->MessageBoxTipsViewMgr->TipsView.get();
+    LoginMessageBoxTipsView* widgets = view->MessageBoxTipsViewMgr->TipsView.get();
     if (!widgets) return std::nullopt;
-    auto text = [](const host::Ref<host::Text>& t) { return t ? Printable(t->text, true) : std::string(); };
-    Box box{text(widgets->DesTitle), text(widgets->DesContent), text(widgets->DesConfirm), ""};
-    if (Shown(widgets->BtnCancel)) box.cancel = text(widgets->DesCancel);
+    Question box{{text(widgets->DesTitle), text(widgets->DesContent), text(widgets->DesConfirm), ""},
+                 widgets->BtnConfirm,
+                 widgets->BtnBack};
+    if (Shown(widgets->BtnCancel)) {
+        box.texts.cancel = text(widgets->DesCancel);
+        box.no = widgets->BtnCancel;
+    }
     return box;
 }
 
-void TerminalView::WatchBox() {
-    LoginMessageBoxTipsView* widgets = nullptr;
-    const auto box = CurrentBox(widgets);
-    if (!box) {
+void TerminalView::WatchQuestion() {
+    const auto question = CurrentQuestion();
+    if (!question) {
         prompted_.reset();
         return;
     }
-    if (box != prompted_) {
-        Prompt(*box);
-        prompted_ = box;
+    if (question->texts != prompted_) {
+        Prompt(question->texts);
+        prompted_ = question->texts;
     }
     if (options_.yes) {
-        write_("  -> " + box->confirm + " (--yes)\n");
-        Answer(*widgets, "y");
+        write_("  -> " + question->texts.confirm + " (--yes)\n");
+        Answer(*question, "y");
         return;
     }
     if (!options_.prompts) return;
     if (auto reply = input_ ? input_->Poll() : std::nullopt) {
-        Answer(*widgets, Trimmed(*reply));
+        Answer(*question, Trimmed(*reply));
         return;
     }
     if (input_ && input_->closed() && !toldClosed_) {
         toldClosed_ = true;
-        write_("  (no more input: the box stays open; --yes confirms every box)\n");
+        write_("  (no more input: the question stays open; --yes confirms every one)\n");
     }
 }
 
-void TerminalView::Prompt(const Box& box) {
+void TerminalView::Prompt(const Texts& box) {
     Finish();
     std::string text = "\n== " + box.title + " ==\n";
     std::string content = box.content;
@@ -213,16 +227,15 @@ void TerminalView::Prompt(const Box& box) {
     if (line_) line_->printedBar = -1;
 }
 
-void TerminalView::Answer(LoginMessageBoxTipsView& widgets, const std::string& reply) {
+void TerminalView::Answer(const Question& question, const std::string& reply) {
     const bool confirm = reply.empty() || reply == "y" || reply == "Y" || reply == "yes";
     const bool cancel = reply == "n" || reply == "N" || reply == "no";
     if (!confirm && !cancel) {
         write_("  (Enter or y: confirm; n: cancel)\n> ");
         return;
     }
-    host::Ref<host::Button> button =
-        confirm ? widgets.BtnConfirm : (Shown(widgets.BtnCancel) ? widgets.BtnCancel : widgets.BtnBack);
     prompted_.reset();
+    const host::Ref<host::Button>& button = confirm ? question.yes : question.no;
     if (button) button->onClick.Invoke();
 }
 

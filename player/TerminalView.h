@@ -9,10 +9,10 @@
 #include "core/NC_Observer.h"
 #include "host/object/Object.h"
 #include "host/scene/Engine.h"
+#include "host/ui/Button.h"
 
 namespace resident {
 class INotificationCentre;
-class LoginMessageBoxTipsView;
 }  // namespace resident
 
 namespace resident::player {
@@ -41,9 +41,9 @@ struct TerminalViewOptions {
 
 // The login screen as text: one line per stage of the start-up progress with
 // its text and the login bar, updated as the flow posts progress, and each
-// message box as a prompt answered from the keyboard (Enter or "y" confirms,
-// "n" cancels or goes back). It reads and clicks the view's own widgets, so
-// the flow cannot tell it from a player.
+// message box, and the consent screen, as a prompt answered from the keyboard
+// (Enter or "y" confirms, "n" cancels, declines or goes back). It reads and
+// clicks the views' own widgets, so the flow cannot tell it from a player.
 class TerminalView {
 public:
     using Write = std::function<void(const std::string&)>;
@@ -67,22 +67,29 @@ private:
         float printedBar = -1;
         std::string printedMsg;
     };
-    struct Box {
+    // What a question shows, to tell a new one from the one already asked.
+    struct Texts {
         std::string title;
         std::string content;
         std::string confirm;
         std::string cancel;
-        bool operator==(const Box&) const = default;
+        bool operator==(const Texts&) const = default;
+    };
+    // A message box or the consent screen, with the buttons an answer clicks.
+    struct Question {
+        Texts texts;
+        host::Ref<host::Button> yes;
+        host::Ref<host::Button> no;
     };
 
     void Frame();
     void Listen();
     void OnProgress(const std::string& key, const std::string& msg, float progress);
     void DrawLine(bool force);
-    void WatchBox();
-    std::optional<Box> CurrentBox(LoginMessageBoxTipsView*& widgets) const;
-    void Prompt(const Box& box);
-    void Answer(LoginMessageBoxTipsView& widgets, const std::string& reply);
+    void WatchQuestion();
+    std::optional<Question> CurrentQuestion() const;
+    void Prompt(const Texts& texts);
+    void Answer(const Question& question, const std::string& reply);
 
     host::Engine& engine_;
     TerminalViewOptions options_;
@@ -93,7 +100,7 @@ private:
     NC_ObserverPtr observer_;
     std::optional<Line> line_;
     bool lineOpen_ = false;
-    std::optional<Box> prompted_;
+    std::optional<Texts> prompted_;
     bool toldClosed_ = false;
 };
 

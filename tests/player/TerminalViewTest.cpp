@@ -2,6 +2,10 @@
 
 #include <deque>
 
+#include "core/GameStorage.h"
+#include "host/object/ObjectTemplate.h"
+#include "host/object/TemplateInstantiator.h"
+#include "host/scene/SceneManager.h"
 #include "login/LoginFlowFixture.h"
 #include "player/TerminalView.h"
 #include "startup/GameMgr.h"
@@ -92,7 +96,7 @@ TEST_F(TerminalViewTest, NoAnswerAfterTheInputEndsLeavesTheBoxOpenAndSaysSo) {
     ASSERT_TRUE(WaitForBox());
     Step(3);
     EXPECT_TRUE(BoxShown());
-    EXPECT_NE(out.find("--yes confirms every box"), std::string::npos);
+    EXPECT_NE(out.find("--yes confirms every one"), std::string::npos);
 }
 
 TEST_F(TerminalViewTest, InAWindowTheBoxWaitsForAClick) {
@@ -114,6 +118,34 @@ TEST_F(TerminalViewTest, WhatTheServerWroteCannotDriveTheTerminal) {
     EXPECT_EQ(out.find('\x1b'), std::string::npos);
     EXPECT_EQ(out.find('\a'), std::string::npos);
     EXPECT_NE(out.find("最新版本 9.9?]0;owned??[2J"), std::string::npos) << out;
+}
+
+TEST_F(TerminalViewTest, TheConsentScreenIsAQuestionToo) {
+    auto& scenes = host::SceneManager::Current();
+    scenes.RegisterBuiltIn("login", [](host::Scene&) {
+        auto text = host::Application::ReadPackagedFile("Login/Consent.prefab");
+        host::Instantiate(*host::ObjectTemplate::Parse(*text, "Consent"));
+    });
+    scenes.RegisterBuiltIn("login_game", [](host::Scene&) {});
+    for (const char* reply : {"n", ""}) {
+        SCOPED_TRACE(reply);
+        out.clear();
+        terminal.reset();
+        auto input = std::make_unique<ScriptedInput>();
+        typed = input.get();
+        terminal = std::make_unique<TerminalView>(
+            engine(), TerminalViewOptions{.yes = false, .prompts = true, .inPlace = false},
+            [this](const std::string& s) { out += s; }, std::move(input));
+        scenes.LoadScene("login");
+        Step(2);
+        EXPECT_NE(out.find("== 用户协议与隐私政策 ==\n   欢迎来到游戏！"), std::string::npos) << out;
+        EXPECT_NE(out.find("[Enter/y] 同意   [n] 不同意"), std::string::npos) << out;
+        typed->lines.push_back(reply);
+        Step(2);
+    }
+    EXPECT_TRUE(host::Application::quitRequested()) << "n declines";
+    EXPECT_TRUE(GameStorage::HasKey("PermissionAgree")) << "Enter agrees";
+    EXPECT_EQ(host::SceneManager::GetActiveScene().name(), "login_game");
 }
 
 TEST(TerminalBarTest, FillsToThePosition) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "host/app/Application.h"
 #include "host/app/Screen.h"
 #include "host/graphics/RenderPipeline.h"
 #include "host/graphics/RenderTexture.h"
@@ -58,6 +59,12 @@ void PlayerScreen::Attach(host::Engine& engine) {
     // In a window the box waits for a click; the terminal keeps showing the progress.
     view.prompts = !window_;
     view.inPlace = ::isatty(STDOUT_FILENO) == 1;
+    // Log lines on the same terminal would break into the lines it rewrites.
+    if (view.inPlace && ::isatty(STDERR_FILENO) == 1) {
+        const auto log = host::Application::persistentDataPath() / "player.log";
+        host::Log::SetConsoleFile(log.string());
+        std::printf("resident-player: the log goes to %s\n", log.c_str());
+    }
     terminal_ = std::make_unique<TerminalView>(
         engine, view,
         [](const std::string& text) {

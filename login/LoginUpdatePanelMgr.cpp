@@ -135,8 +135,7 @@ void LoginUpdatePanelMgr::ShowOutdatedApplication(const GameServerGroup& group) 
 host::Task<void> LoginUpdatePanelMgr::StartDownload() {
     auto self = shared_from_this();
     Milestone("LoginUpdatePanelMgr StartDownload Finish");
-    // GameMgr::SetUpVersions() belongs here: the start-up controller points the
-    // asset package at the content of the list's version file.
+    GameMgr::SetUpVersions();
     GameStarReport::Send(Phase::star_download);
     auto versions = InitialVersions();
     co_await versions;

@@ -125,9 +125,8 @@ void LoginView::ShowMessageBox(std::string title, std::string content, std::stri
 }
 
 void LoginView::DownloadFinish() {
-    // GameMgr::Instance->LoginUpdateFinish().Forget() belongs here: the
-    // start-up controller loads the main logic.
     host::Log::Info("[LoginView] DownloadFinish");
+    if (auto* controller = GameMgr::Instance.value().get()) controller->LoginUpdateFinish().Forget();
 }
 
 void LoginView::OpenAgeTips() {

@@ -53,12 +53,8 @@ protected:
         ServeList(R"({"Platform": "android", "ResourcesKey": "main", "PackageVersion": "1.4.0",
             "NewPackageUrl": "https://shop.example/resident.apk", "GameVersionFiles": "bundles/versions.json"})");
 
-        // Where the controller's SetUpVersions points the package for this list.
-        crates::CratesSettings::downloadURL = server.url("/data/main/bundles");
-        crates::CratesSettings::customVersionFileName = "versions.json";
+        // The flow points the package at the list's version file itself; where it keeps the files is ours.
         crates::CratesSettings::cacheFolder = cache_.path();
-        crates::CratesSettings::verifyMode = crates::VerifyMode::Size;
-        crates::CratesSettings::autoUpdate = true;
         crates::CratesSettings::failedTryAgain = 0;
 
         auto* resHolder = host::SceneObject::Create("ResMgr");

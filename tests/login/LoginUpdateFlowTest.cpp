@@ -5,6 +5,7 @@
 
 #include "crates/Crates.h"
 #include "crates/CratesOperation.h"
+#include "crates/CratesSettings.h"
 #include "host/android/SimulatedAndroid.h"
 #include "host/app/Application.h"
 #include "host/localization/Localization.h"
@@ -64,6 +65,9 @@ TEST_F(LoginUpdateFlowTest, AFreshInstallAsksOnceDownloadsAndHandsOver) {
     EXPECT_EQ(milestones, expected);
     EXPECT_TRUE(GameMgr::ResMgr->CheckExist("Config"));
     EXPECT_TRUE(log().Contains(host::LogLevel::Info, "[LoginView] DownloadFinish"));
+    // The address the list's version file gave: the package base, the resources key, its folder.
+    EXPECT_EQ(crates::CratesSettings::downloadURL.value(), server.url("/data/main/bundles"));
+    EXPECT_EQ(crates::CratesSettings::customVersionFileName.value(), "versions.json");
 }
 
 TEST_F(LoginUpdateFlowTest, ProgressPostsMapToTheBarPositions) {

@@ -13,12 +13,19 @@ namespace resident {
 namespace {
 
 void Build(const BuiltInSceneList::Entry& entry) {
-    auto text = host::Application::ReadPackagedFile(entry.templateFile);
-    if (!text) {
-        host::Log::Error("[Scenes] scene '" + entry.name + "': no template " + entry.templateFile);
-        return;
+    for (const auto& file : entry.templateFiles) {
+        auto text = host::Application::ReadPackagedFile(file);
+        if (!text) {
+            host::Log::Error("[Scenes] scene '" + entry.name + "': no template " + file);
+            continue;
+        }
+        host::Instantiate(*host::ObjectTemplate::Parse(*text, entry.name));
     }
-    host::Instantiate(*host::ObjectTemplate::Parse(*text, entry.name));
+}
+
+void CheckPath(const host::json::Reader& at, const std::string& file) {
+    if (host::RelativePath::Check(file, host::RelativePath::Rules::Plain) != host::RelativePath::Fault::None)
+        at.Fail("not a path inside the folder");
 }
 
 }  // namespace
@@ -29,11 +36,18 @@ std::vector<BuiltInSceneList::Entry> BuiltInSceneList::Read() {
     const host::json::Document document(*text, std::string(kListFile));
     std::vector<Entry> entries;
     for (const auto& item : document->At("scenes").Items()) {
-        Entry entry{item.Get<std::string>("name"), item.Get<std::string>("template")};
+        Entry entry{item.Get<std::string>("name"), {}};
         if (entry.name.empty()) item.At("name").Fail("a scene needs a name");
-        if (host::RelativePath::Check(entry.templateFile, host::RelativePath::Rules::Plain) !=
-            host::RelativePath::Fault::None)
-            item.At("template").Fail("not a path inside the folder");
+        if (auto one = item.Member("template")) {
+            entry.templateFiles.push_back(one->As<std::string>());
+            CheckPath(*one, entry.templateFiles.back());
+        }
+        if (auto several = item.Member("templates"))
+            for (const auto& file : several->Items()) {
+                entry.templateFiles.push_back(file.As<std::string>());
+                CheckPath(file, entry.templateFiles.back());
+            }
+        if (entry.templateFiles.empty()) item.Fail("a scene needs a template");
         entries.push_back(std::move(entry));
     }
     return entries;

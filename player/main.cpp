@@ -79,6 +79,8 @@ void ConfigureApplication(const player::PlayerOptions& options, host::RuntimePla
                           const fs::path& dataDir) {
     host::ApplicationSettings settings;
     settings.platform = platform;
+    // What the server list's version gate compares with the newest version.
+    settings.version = RESIDENT_VERSION;
     settings.dataPath = dataDir;
     settings.persistentDataPath = dataDir;
     settings.streamingAssetsPath = FindAppDir(options.appDir);

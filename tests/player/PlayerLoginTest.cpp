@@ -1,0 +1,73 @@
+// The player started as a person would start it, with nothing but the
+// defaults: the consent screen, the login screen's update against the demo's
+// content on the embedded server, and the hand-over to the main logic, all in
+// a plain terminal.
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "support/EngineFixture.h"
+
+namespace resident::player {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct PlayerRun {
+    int exitCode;
+    std::string output;
+};
+
+PlayerRun Play(const fs::path& scratch, const std::string& args, const std::string& typed) {
+    const fs::path in = scratch / "typed.txt";
+    const fs::path out = scratch / "output.txt";
+    std::ofstream(in) << typed;
+    const std::string command = std::string("env -u RESIDENT_LOG_QUIET -u DISPLAY -u WAYLAND_DISPLAY '") +
+                                RESIDENT_PLAYER_EXE + "' --uncapped --data-dir '" + (scratch / "data").string() + "' " +
+                                args + " <'" + in.string() + "' >'" + out.string() + "' 2>&1";
+    const int status = std::system(command.c_str());
+    std::ifstream read(out, std::ios::binary);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+            {std::istreambuf_iterator<char>(read), std::istreambuf_iterator<char>()}};
+}
+
+bool Has(const PlayerRun& run, std::string_view text) {
+    return run.output.find(text) != std::string::npos;
+}
+
+TEST(PlayerLoginTest, YesAgreesUpdatesAndHandsOverToTheMainLogic) {
+    host::test::TempDir scratch;
+    const auto shots = scratch.path() / "shots";
+    const PlayerRun run =
+        Play(scratch.path(), "--yes --frames 1500 --screenshot-every 500 '" + shots.string() + "'", "");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(Has(run, "== 用户协议与隐私政策 ==")) << run.output;
+    EXPECT_TRUE(Has(run, "  -> 同意 (--yes)"));
+    for (const char* stage : {"0.GetServerList 下载包体配置  正在查找游戏更新", "1.Initial 初始化Crates  检测更新",
+                              "2.GetVersion 获得网络版本  检测更新", "== 下载更新 ==\n   检测到大小为",
+                              "100%  3.Download 下载更新  正在正在完成更新", "15%  5.InitialResMgr", "4.LoadHotfix"})
+        EXPECT_TRUE(Has(run, stage)) << stage << "\n" << run.output;
+    EXPECT_TRUE(Has(run, "[Demo] main logic started")) << run.output;
+    for (const char* frame : {"frame-000500.png", "frame-001000.png", "frame-001500.png"})
+        EXPECT_TRUE(fs::exists(shots / frame)) << frame;
+}
+
+TEST(PlayerLoginTest, DecliningTheConsentQuitsBeforeAnyUpdate) {
+    host::test::TempDir scratch;
+    const PlayerRun run = Play(scratch.path(), "--frames 600", "n\n");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(Has(run, "[Enter/y] 同意   [n] 不同意\n> ")) << run.output;
+    EXPECT_FALSE(Has(run, "0.GetServerList")) << run.output;
+    EXPECT_TRUE(Has(run, "[Player] ran ")) << "the player ended on its own";
+}
+
+}  // namespace
+
+}  // namespace resident::player

@@ -15,6 +15,10 @@
 #include "player/PlayerScreen.h"
 #include "support/VirtualDisplay.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace resident::player {
 
 namespace {
@@ -59,6 +63,11 @@ TEST_F(PlayerWindowTest, InAWindowTheLoginViewShowsItsBoxTakesTheClickAndCloses)
     setenv("DISPLAY", display.name().c_str(), 1);
     unsetenv("WAYLAND_DISPLAY");
 
+#if defined(__SANITIZE_ADDRESS__)
+    // The display connection, its message bus and the GL driver keep allocations for the process's
+    // life, made while the window is open; the headless tests check the login view's own for leaks.
+    __lsan::ScopedDisabler driversKeepTheirs;
+#endif
     auto screen = PlayerScreen::Open(PlayerOptions{});
     ASSERT_TRUE(screen->windowed()) << "a display is there";
     screen->Attach(engine());

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <tuple>
 #include <vector>
 
 #include "host/math/Color.h"
+#include "host/object/RecordField.h"
 
 namespace resident::host {
 
@@ -13,6 +15,9 @@ struct Curve {
         float time = 0;
         float value = 0;
         constexpr bool operator==(const Key&) const = default;
+        static auto RecordFields() {
+            return std::make_tuple(RecordField{"time", &Key::time}, RecordField{"value", &Key::value});
+        }
     };
     std::vector<Key> keys;  // ascending time
 
@@ -29,6 +34,9 @@ struct Gradient {
         float time = 0;
         Color color;
         constexpr bool operator==(const Key&) const = default;
+        static auto RecordFields() {
+            return std::make_tuple(RecordField{"time", &Key::time}, RecordField{"color", &Key::color});
+        }
     };
     std::vector<Key> keys;  // ascending time
 

@@ -1,5 +1,7 @@
 #include "host/object/AssetReference.h"
 
+#include <utility>
+
 namespace resident::host {
 namespace {
 // A code table like the type registry: it says how, not what is loaded.
@@ -9,8 +11,8 @@ AssetResolver::Lookup& Installed() {
 }
 }  // namespace
 
-void AssetResolver::Install(Lookup lookup) {
-    Installed() = std::move(lookup);
+AssetResolver::Lookup AssetResolver::Install(Lookup lookup) {
+    return std::exchange(Installed(), std::move(lookup));
 }
 
 bool AssetResolver::installed() {

@@ -28,7 +28,8 @@ class AssetResolver {
 public:
     // Null with `problem` set when there is no such asset.
     using Lookup = std::function<ResolvedAsset(std::string_view path, std::string& problem)>;
-    static void Install(Lookup lookup);
+    // Returns the lookup installed before.
+    static Lookup Install(Lookup lookup);
     static bool installed();
     static ResolvedAsset Resolve(std::string_view path, std::string& problem);
 };

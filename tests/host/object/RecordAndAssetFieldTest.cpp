@@ -40,7 +40,7 @@ class RecordAndAssetFieldTest : public test::EngineFixture {
 protected:
     RecordAndAssetFieldTest() {
         TypeRegistry::Register<Holder>("Holder").Field("layers", &Holder::layers).Field("clip", &Holder::clip);
-        AssetResolver::Install([this](std::string_view path, std::string& problem) -> ResolvedAsset {
+        previous_ = AssetResolver::Install([this](std::string_view path, std::string& problem) -> ResolvedAsset {
             if (path != "Assets/shake.anim") {
                 problem = "no asset '" + std::string(path) + "' in the test";
                 return {};
@@ -52,7 +52,7 @@ protected:
     }
     ~RecordAndAssetFieldTest() override {
         TypeRegistry::Unregister("Holder");
-        AssetResolver::Install(nullptr);
+        AssetResolver::Install(std::move(previous_));
     }
 
     SceneObject* Build(const std::string& holderFields) {
@@ -63,6 +63,7 @@ protected:
         return Instantiate(*tpl);
     }
 
+    AssetResolver::Lookup previous_;
     Clip shake{"anim_cam_shake"};
     int loads = 0;
     int releases = 0;

@@ -69,6 +69,14 @@ void RenderPipeline::RemoveListener(ListenerId id) {
         if (l.id == id) l.fn = nullptr;
 }
 
+std::size_t RenderPipeline::listenerCount() const {
+    auto live = [](const auto& list) {
+        return static_cast<std::size_t>(
+            std::count_if(list.begin(), list.end(), [](const auto& l) { return l.fn != nullptr; }));
+    };
+    return live(listeners_) + live(screenListeners_) + live(sources_);
+}
+
 void RenderPipeline::RenderScreenListeners() {
     std::erase_if(screenListeners_, [](const ScreenEntry& l) { return !l.fn; });
     if (screenListeners_.empty()) return;

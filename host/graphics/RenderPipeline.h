@@ -53,6 +53,8 @@ public:
     // renderers (see SortedDraw); removed with RemoveListener.
     using TransparentDrawSource = std::function<void(const Camera&, std::vector<SortedDraw>&)>;
     ListenerId AddTransparentDrawSource(TransparentDrawSource source);
+    // Begin- and end-camera listeners, screen listeners and draw sources not removed.
+    std::size_t listenerCount() const;
 
     // One frame; the render frame hook calls it.
     void Render();

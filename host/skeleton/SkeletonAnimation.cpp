@@ -38,9 +38,8 @@ void SkeletonAnimation::Update(float deltaTime) {
     if (AnimationName != playing_) {
         playing_ = AnimationName;
         trackTime_ = 0;
-    } else {
-        trackTime_ += deltaTime * timeScale;
     }
+    trackTime_ += deltaTime * timeScale;
     skeleton_->SetToSetupPose();
     if (const SkeletonAnimationData* animation = built_->data().FindAnimation(playing_))
         skeleton_->Apply(*animation, trackTime_, loop);

@@ -20,8 +20,8 @@ class SkeletonAnimation final : public Renderer {
 public:
     AssetRef<SkeletonDataAsset> skeletonDataAsset;
     std::string initialSkinName = "default";
-    // The animation that plays; empty for the setup pose. Setting another
-    // name starts it from the beginning at the next update.
+    // The animation that plays; empty for the setup pose. Another name
+    // starts from the beginning at the next update, which then advances it.
     std::string AnimationName;
     bool loop = true;
     float timeScale = 1;

@@ -38,7 +38,11 @@ void RegisterCamera() {
 void RegisterRenderers() {
     auto mesh = TypeRegistry::Register<MeshRenderer>("MeshRenderer");
     AddRendererFields(mesh);
-    auto sprite = TypeRegistry::Register<SpriteRenderer>("SpriteRenderer").Field("color", &SpriteRenderer::color);
+    auto sprite = TypeRegistry::Register<SpriteRenderer>("SpriteRenderer")
+                      .Field("color", &SpriteRenderer::color)
+                      .Field(
+                          "sprite", [](const SpriteRenderer& r) { return r.spriteAsset(); },
+                          [](SpriteRenderer& r, AssetRef<Sprite> s) { r.setSpriteAsset(std::move(s)); });
     AddRendererFields(sprite);
     auto particles = TypeRegistry::Register<ParticleSystemRenderer>("ParticleSystemRenderer");
     AddRendererFields(particles);

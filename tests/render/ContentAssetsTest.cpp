@@ -10,6 +10,7 @@
 #include "host/Errors.h"
 #include "host/animation/Animation.h"
 #include "host/graphics/Image.h"
+#include "host/graphics/SpriteRenderer.h"
 #include "host/object/ObjectTemplate.h"
 #include "host/object/TemplateInstantiator.h"
 #include "host/scene/SceneObject.h"
@@ -34,7 +35,10 @@ constexpr const char* kSkeleton = R"({"name": "hero", "atlas": "Assets/zPak/Hero
   "skins": [{"name": "default", "attachments": {"body": {"body": {"sprite": "hero_body"}}}}],
   "animations": [{"name": "idle", "bones": {"root": {"rotate": [[0, 0], [1, 30]]}}}]})";
 
-constexpr const char* kHeroTemplate = R"({"name": "Hero", "components": [
+constexpr const char* kHeroTemplate = R"({"name": "Hero",
+  "children": [{"name": "Shadow", "components": [
+    {"type": "SpriteRenderer", "fields": {"sprite": {"asset": "Assets/zPak/Hero/hero/hero_body.sprite"}}}]}],
+  "components": [
   {"type": "SkeletonAnimation", "fields": {"skeletonDataAsset": {"asset": "Assets/zPak/Hero/hero_SkeletonData.skeleton"},
                                            "AnimationName": "idle"}},
   {"type": "HeroRelation", "fields": {"SkeletonDataAsset": {"asset": "Assets/zPak/Hero/hero_SkeletonData.skeleton"}}},
@@ -99,6 +103,9 @@ TEST_F(ContentAssetsTest, PackedSkeletonsAndClipsLoadThroughTheAssetReferencesOf
     EXPECT_NE(skeleton->skeletonDataAsset->FindSprite("hero_body"), nullptr);
     EXPECT_EQ(hero->GetComponent<HeroRelation>()->SkeletonDataAsset.get(), skeleton->skeletonDataAsset.get());
     EXPECT_TRUE(hero->GetComponent<host::Animation>()->Play("anim_cam_shake"));
+    auto* shadow = hero->transform().Find("Shadow")->sceneObject().GetComponent<host::SpriteRenderer>();
+    ASSERT_NE(shadow->sprite(), nullptr);
+    EXPECT_EQ(shadow->sprite(), skeleton->skeletonDataAsset->FindSprite("hero_body"));
     skeleton->Update(0.5f);
     EXPECT_NEAR(skeleton->skeleton()->pose()[0].rotation, 15, 1e-4f);
 

@@ -112,7 +112,8 @@ bool Application::isEditor() {
     return State().settings.isEditor || IsEditor(platform());
 }
 bool Application::isPlaying() {
-    return Engine::TryCurrent() != nullptr;
+    const Engine* engine = Engine::TryCurrent();
+    return engine && engine->playing;
 }
 bool Application::isMobilePlatform() {
     return IsMobile(platform());

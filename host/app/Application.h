@@ -54,7 +54,7 @@ public:
     static const std::string& identifier();
     static const std::string& companyName();
     static bool isEditor();
-    // True while an engine is running frames.
+    // True while an engine is running frames and playing (not an editor's edit mode).
     static bool isPlaying();
     static bool isMobilePlatform();
 

@@ -18,6 +18,11 @@ public:
 
     // Instanced draws are only issued for materials that allow them.
     bool enableInstancing = false;
+    // The render queue set on the material; -1 takes the shader's.
+    int renderQueueOverride = -1;
+    // The queue draws fall in: the override, else Transparent for a shader
+    // that blends and Geometry for one that does not.
+    int renderQueue() const;
 
 private:
     Ref<Shader> shader_;

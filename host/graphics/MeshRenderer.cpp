@@ -1,22 +1,20 @@
 #include "host/graphics/MeshRenderer.h"
 
+#include "host/graphics/CommandList.h"
 #include "host/graphics/Material.h"
-#include "host/graphics/RenderPipeline.h"
-#include "host/scene/Engine.h"
+#include "host/graphics/RenderQueue.h"
+#include "host/scene/Transform.h"
 
 namespace resident::host {
 
 bool MeshRenderer::isTransparent() const {
-    const Shader* shader = material ? material->shader() : nullptr;
-    return shader && shader->renderState().blend == BlendMode::Alpha;
+    return material && RenderQueueRange::transparent().Contains(material->renderQueue());
 }
 
-void MeshRenderer::OnEnable() {
-    Engine::Current().Service<RenderPipeline>().RegisterRenderer(*this);
-}
-
-void MeshRenderer::OnDisable() {
-    Engine::Current().Service<RenderPipeline>().UnregisterRenderer(*this);
+void MeshRenderer::Record(CommandList& list, const Camera&, const Material* overrideMaterial) {
+    const Material* m = overrideMaterial ? overrideMaterial : material;
+    if (!mesh || !m) return;
+    list.DrawMesh(*mesh, transform().localToWorldMatrix(), *m, 0, 0, &properties);
 }
 
 }  // namespace resident::host

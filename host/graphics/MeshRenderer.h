@@ -1,26 +1,22 @@
 #pragma once
 
 #include "host/graphics/PropertyBlock.h"
-#include "host/scene/Component.h"
+#include "host/graphics/Renderer.h"
 
 namespace resident::host {
 
-class Material;
 class Mesh;
 
 // Draws a mesh with its scene object's transform: with the opaque geometry,
-// or with the transparent geometry when the material's shader blends.
-class MeshRenderer final : public Component {
+// or with the transparent geometry when the material's queue is transparent.
+class MeshRenderer final : public Renderer {
 public:
-    Mesh* mesh = nullptr;          // referenced, not owned
-    Material* material = nullptr;  // referenced, not owned
+    Mesh* mesh = nullptr;  // referenced, not owned
     PropertyBlock properties;
 
     bool isTransparent() const;
-
-protected:
-    void OnEnable() override;
-    void OnDisable() override;
+    bool HasDraws() const override { return mesh && material; }
+    void Record(CommandList& list, const Camera& camera, const Material* overrideMaterial) override;
 };
 
 }  // namespace resident::host

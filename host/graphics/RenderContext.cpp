@@ -9,7 +9,10 @@
 #include "host/graphics/Material.h"
 #include "host/graphics/Mesh.h"
 #include "host/graphics/PropertyBlock.h"
+#include "host/graphics/Renderer.h"
+#include "host/graphics/SortingLayer.h"
 #include "host/graphics/Texture.h"
+#include "host/scene/SceneObject.h"
 
 namespace resident::host {
 namespace {
@@ -65,12 +68,41 @@ void SetMatrix(GLuint program, const char* name, const Matrix4& m) {
     if (loc >= 0) glProgramUniformMatrix4fv(program, loc, 1, GL_FALSE, m.data());
 }
 
-void ApplyState(const RenderState& state) {
+GLenum DepthFunction(CompareFunction f) {
+    switch (f) {
+        case CompareFunction::Never:
+            return GL_NEVER;
+        case CompareFunction::Less:
+            return GL_LESS;
+        case CompareFunction::Equal:
+            return GL_EQUAL;
+        case CompareFunction::LessEqual:
+            return GL_LEQUAL;
+        case CompareFunction::Greater:
+            return GL_GREATER;
+        case CompareFunction::NotEqual:
+            return GL_NOTEQUAL;
+        case CompareFunction::GreaterEqual:
+            return GL_GEQUAL;
+        case CompareFunction::Always:
+            break;
+    }
+    return GL_ALWAYS;
+}
+
+void ApplyState(const RenderState& state, const RenderStateBlock* override) {
     if (state.blend == BlendMode::Alpha) {
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     } else {
         glDisable(GL_BLEND);
+    }
+    glDisable(GL_CULL_FACE);
+    if (override && (override->mask & RenderStateBlock::Depth)) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(DepthFunction(override->depthState.compareFunction));
+        glDepthMask(override->depthState.writeEnabled ? GL_TRUE : GL_FALSE);
+        return;
     }
     if (state.depthTest)
         glEnable(GL_DEPTH_TEST);
@@ -78,7 +110,17 @@ void ApplyState(const RenderState& state) {
         glDisable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(state.depthWrite ? GL_TRUE : GL_FALSE);
-    glDisable(GL_CULL_FACE);
+}
+
+// Stable and allocation-free: the lists sorted per camera are short.
+template <class T, class Less>
+void InsertionSort(std::vector<T>& items, Less less) {
+    for (std::size_t i = 1; i < items.size(); ++i) {
+        T item = items[i];
+        std::size_t j = i;
+        for (; j > 0 && less(item, items[j - 1]); --j) items[j] = items[j - 1];
+        items[j] = item;
+    }
 }
 
 GLenum Topology(MeshTopology t) {
@@ -119,7 +161,7 @@ bool RenderContext::BindMaterial(const Material& material, const PropertyBlock* 
     if (!shader || !shader->isSupported()) return false;
     GLuint program = shader->program();
     glUseProgram(program);
-    ApplyState(shader->renderState());
+    ApplyState(shader->renderState(), stateOverride_);
     SetMatrix(program, "host_MatrixV", view_);
     SetMatrix(program, "host_MatrixP", projection_);
     SetMatrix(program, "host_MatrixVP", viewProjection_);
@@ -130,6 +172,63 @@ bool RenderContext::BindMaterial(const Material& material, const PropertyBlock* 
     Apply(material.properties(), *shader, units);
     if (properties) Apply(*properties, *shader, units);
     return true;
+}
+
+bool RenderContext::Accepts(const Renderer& renderer, const DrawingSettings& drawing,
+                            const FilteringSettings& filtering) {
+    const Material* material = renderer.drawMaterial();
+    if (!material || !filtering.renderQueueRange.Contains(renderer.renderQueue())) return false;
+    if (!(filtering.layerMask & (1 << renderer.sceneObject().layer))) return false;
+    if (!(filtering.renderingLayerMask & renderer.renderingLayerMask)) return false;
+    if (drawing.shaderPassNames.empty()) return true;
+    const Shader* shader = material->shader();
+    if (!shader) return false;
+    for (const auto& name : drawing.shaderPassNames)
+        if (name == shader->renderState().passTag) return true;
+    return false;
+}
+
+void RenderContext::Sort(SortingCriteria criteria) {
+    const bool backToFront = criteria == SortingCriteria::CommonTransparent;
+    InsertionSort(items_, [backToFront](const SortItem& a, const SortItem& b) {
+        if (a.layer != b.layer) return a.layer < b.layer;
+        if (a.order != b.order) return a.order < b.order;
+        if (a.queue != b.queue) return a.queue < b.queue;
+        return backToFront ? a.distance > b.distance : a.distance < b.distance;
+    });
+}
+
+void RenderContext::DrawRenderers(const CullingResults& cull, const DrawingSettings& drawing,
+                                  const FilteringSettings& filtering, const RenderStateBlock* state,
+                                  std::span<const SortedDraw> extra) {
+    if (!camera_) return;
+    items_.clear();
+    const Vec3 eye = camera_->position();
+    for (Renderer* r : cull.renderers) {
+        if (!Accepts(*r, drawing, filtering)) continue;
+        Vec3 d = r->transform().position() - eye;
+        items_.push_back({SortingLayer::GetLayerValueFromID(r->sortingLayerID), r->sortingOrder, r->renderQueue(),
+                          Vec3::Dot(d, d), r, nullptr});
+    }
+    for (const SortedDraw& d : extra)
+        if (d.draw && filtering.renderQueueRange.Contains(d.renderQueue))
+            items_.push_back({SortingLayer::GetLayerValueFromID(d.sortingLayerID), d.sortingOrder, d.renderQueue,
+                              d.distance * d.distance, nullptr, &d});
+    Sort(drawing.sortingCriteria);
+    stateOverride_ = state;
+    sorted_.Clear();
+    for (const SortItem& item : items_) {
+        if (item.renderer) {
+            item.renderer->Record(sorted_, *camera_, drawing.overrideMaterial);
+            continue;
+        }
+        ExecuteCommandList(sorted_);
+        sorted_.Clear();
+        item.draw->draw(*this);
+    }
+    ExecuteCommandList(sorted_);
+    sorted_.Clear();
+    stateOverride_ = nullptr;
 }
 
 void RenderContext::ExecuteCommandList(const CommandList& list) {

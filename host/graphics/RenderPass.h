@@ -6,6 +6,7 @@ namespace host {
 
 class Camera;
 class RenderContext;
+struct CullingResults;
 
 // Points of a camera's rendering where passes run, in order.
 enum class RenderPassEvent {
@@ -22,6 +23,8 @@ struct RenderingData {
     Camera* camera = nullptr;
     int targetWidth = 0;
     int targetHeight = 0;
+    // The renderers the camera sees, for passes that draw renderers.
+    const CullingResults* cullResults = nullptr;
 };
 
 // One step a renderer feature inserts into a camera's rendering.

@@ -7,8 +7,8 @@
 #include "host/graphics/Camera.h"
 #include "host/graphics/GraphicsDevice.h"
 #include "host/graphics/Material.h"
-#include "host/graphics/MeshRenderer.h"
 #include "host/graphics/RenderTexture.h"
+#include "host/graphics/Renderer.h"
 #include "host/scene/SceneObject.h"
 
 namespace resident::host {
@@ -55,11 +55,26 @@ RenderPipeline::ListenerId RenderPipeline::AddAfterCamerasRendering(ScreenListen
     return nextListener_++;
 }
 
+RenderPipeline::ListenerId RenderPipeline::AddTransparentDrawSource(TransparentDrawSource source) {
+    sources_.push_back({nextListener_, std::move(source)});
+    return nextListener_++;
+}
+
 void RenderPipeline::RemoveListener(ListenerId id) {
     for (auto& l : listeners_)
         if (l.id == id) l.fn = nullptr;
+    for (auto& s : sources_)
+        if (s.id == id) s.fn = nullptr;
     for (auto& l : screenListeners_)
         if (l.id == id) l.fn = nullptr;
+}
+
+std::size_t RenderPipeline::listenerCount() const {
+    auto live = [](const auto& list) {
+        return static_cast<std::size_t>(
+            std::count_if(list.begin(), list.end(), [](const auto& l) { return l.fn != nullptr; }));
+    };
+    return live(listeners_) + live(screenListeners_) + live(sources_);
 }
 
 void RenderPipeline::RenderScreenListeners() {
@@ -96,11 +111,11 @@ void RenderPipeline::UnregisterCamera(Camera& camera) {
     std::erase(cameras_, &camera);
 }
 
-void RenderPipeline::RegisterRenderer(MeshRenderer& renderer) {
+void RenderPipeline::RegisterRenderer(Renderer& renderer) {
     if (std::find(renderers_.begin(), renderers_.end(), &renderer) == renderers_.end()) renderers_.push_back(&renderer);
 }
 
-void RenderPipeline::UnregisterRenderer(MeshRenderer& renderer) {
+void RenderPipeline::UnregisterRenderer(Renderer& renderer) {
     std::erase(renderers_, &renderer);
 }
 
@@ -117,6 +132,7 @@ void RenderPipeline::SetScreenSize(int width, int height) {
 
 void RenderPipeline::Render() {
     std::erase_if(listeners_, [](const Listener& l) { return !l.fn; });
+    std::erase_if(sources_, [](const Source& s) { return !s.fn; });
     stats_ = {};
     context_.ResetCounters();
     if (!enabled) return;
@@ -139,7 +155,8 @@ void RenderPipeline::RenderCamera(Camera& camera, bool asOverlay) {
     RenderTexture& target = camera.targetTexture ? *camera.targetTexture : screen();
     Rect px = camera.pixelRect(target.width(), target.height());
     if (px.width <= 0 || px.height <= 0) return;
-    RenderingData data{&camera, target.width(), target.height()};
+    Cull(camera);
+    RenderingData data{&camera, target.width(), target.height(), &cull_};
     context_.SetCamera(&camera, px.width / px.height);
     if (target.Bind()) {
         auto x = static_cast<GLint>(px.x), y = static_cast<GLint>(px.y);
@@ -162,9 +179,9 @@ void RenderPipeline::RenderCamera(Camera& camera, bool asOverlay) {
     cameraRenderer_.Sort();
     std::size_t next = 0;
     RunPasses(data, RenderPassEvent::AfterRenderingOpaques, next);
-    DrawGeometry(camera, false);
+    DrawOpaque();
     RunPasses(data, RenderPassEvent::AfterRenderingTransparents, next);
-    DrawGeometry(camera, true);
+    DrawTransparent(camera);
     RunPasses(data, static_cast<RenderPassEvent>(1 << 30), next);
     Notify(false, camera);
     if (GraphicsDevice::Ready()) glDisable(GL_SCISSOR_TEST);
@@ -176,25 +193,31 @@ void RenderPipeline::RunPasses(const RenderingData& data, RenderPassEvent before
         passes[next]->Execute(context_, data);
 }
 
-void RenderPipeline::DrawGeometry(Camera& camera, bool transparent) {
-    frameRenderers_.clear();
-    for (MeshRenderer* r : renderers_)
-        if (r->mesh && r->material && r->isTransparent() == transparent &&
-            (camera.cullingMask & (1 << r->sceneObject().layer)))
-            frameRenderers_.push_back(r);
-    if (transparent) {
-        Vec3 eye = camera.position();
-        auto distance = [&](const MeshRenderer* r) {
-            Vec3 d = r->transform().position() - eye;
-            return Vec3::Dot(d, d);
-        };
-        InsertionSort(frameRenderers_,
-                      [&](const MeshRenderer* a, const MeshRenderer* b) { return distance(a) > distance(b); });
-    }
-    geometry_.Clear();
-    for (MeshRenderer* r : frameRenderers_)
-        geometry_.DrawMesh(*r->mesh, r->transform().localToWorldMatrix(), *r->material, 0, 0, &r->properties);
-    context_.ExecuteCommandList(geometry_);
+void RenderPipeline::Cull(const Camera& camera) {
+    cull_.renderers.clear();
+    for (Renderer* r : renderers_)
+        if (r->HasDraws() && (camera.cullingMask & (1 << r->sceneObject().layer))) cull_.renderers.push_back(r);
+}
+
+void RenderPipeline::DrawOpaque() {
+    FilteringSettings filtering;
+    filtering.renderQueueRange = RenderQueueRange::opaque();
+    context_.DrawRenderers(cull_, DrawingSettings{}, filtering);
+}
+
+void RenderPipeline::DrawTransparent(const Camera& camera) {
+    sortedDraws_.clear();
+    std::size_t count = sources_.size();
+    for (std::size_t i = 0; i < count; ++i)
+        if (sources_[i].fn) {
+            auto fn = sources_[i].fn;
+            fn(camera, sortedDraws_);
+        }
+    DrawingSettings drawing;
+    drawing.sortingCriteria = SortingCriteria::CommonTransparent;
+    FilteringSettings filtering;
+    filtering.renderQueueRange = RenderQueueRange::transparent();
+    context_.DrawRenderers(cull_, drawing, filtering, nullptr, sortedDraws_);
 }
 
 }  // namespace resident::host

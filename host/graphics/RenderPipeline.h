@@ -7,6 +7,7 @@
 
 #include "host/graphics/CameraRenderer.h"
 #include "host/graphics/CommandList.h"
+#include "host/graphics/DrawSettings.h"
 #include "host/graphics/RenderContext.h"
 #include "host/graphics/RendererFeature.h"
 #include "host/scene/Engine.h"
@@ -14,14 +15,16 @@
 namespace resident::host {
 
 class Camera;
-class MeshRenderer;
+class Renderer;
 class RenderTexture;
 
 // Renders every enabled base camera (ascending depth) and its overlay stack
 // on the engine's render phase. Per camera: clear, begin-camera listeners,
-// renderer features enqueue passes, opaque geometry, transparent geometry
-// (back to front), passes at their events, end-camera listeners. After every
-// camera, the screen listeners draw on the screen target (overlay interfaces).
+// renderer features enqueue passes, opaque renderers, transparent renderers
+// and the transparent draw sources' draws sorted together (sorting layer,
+// sorting order, queue, back to front), passes at their events, end-camera
+// listeners. After every camera, the screen listeners draw on the screen
+// target (overlay interfaces).
 class RenderPipeline final : public EngineService {
 public:
     explicit RenderPipeline(Engine& engine);
@@ -46,6 +49,12 @@ public:
     // drew on it this frame. Removed with RemoveListener.
     using ScreenListener = std::function<void(RenderContext&, RenderTexture& screen, int camerasRendered)>;
     ListenerId AddAfterCamerasRendering(ScreenListener listener);
+    // Asked once per camera for draws that sort among its transparent
+    // renderers (see SortedDraw); removed with RemoveListener.
+    using TransparentDrawSource = std::function<void(const Camera&, std::vector<SortedDraw>&)>;
+    ListenerId AddTransparentDrawSource(TransparentDrawSource source);
+    // Begin- and end-camera listeners, screen listeners and draw sources not removed.
+    std::size_t listenerCount() const;
 
     // One frame; the render frame hook calls it.
     void Render();
@@ -65,8 +74,9 @@ public:
     const std::vector<Camera*>& cameras() const { return cameras_; }
     void RegisterCamera(Camera& camera);
     void UnregisterCamera(Camera& camera);
-    void RegisterRenderer(MeshRenderer& renderer);
-    void UnregisterRenderer(MeshRenderer& renderer);
+    const std::vector<Renderer*>& renderers() const { return renderers_; }
+    void RegisterRenderer(Renderer& renderer);
+    void UnregisterRenderer(Renderer& renderer);
 
 private:
     struct Listener {
@@ -77,7 +87,9 @@ private:
     void Notify(bool begin, Camera& camera);
     void RenderScreenListeners();
     void RunPasses(const RenderingData& data, RenderPassEvent before, std::size_t& next);
-    void DrawGeometry(Camera& camera, bool transparent);
+    void Cull(const Camera& camera);
+    void DrawOpaque();
+    void DrawTransparent(const Camera& camera);
 
     Engine& engine_;
     Engine::HookId hook_ = 0;
@@ -88,14 +100,19 @@ private:
         ScreenListener fn;
     };
     std::vector<ScreenEntry> screenListeners_;
+    struct Source {
+        ListenerId id;
+        TransparentDrawSource fn;
+    };
+    std::vector<Source> sources_;
+    std::vector<SortedDraw> sortedDraws_;
     ListenerId nextListener_ = 1;
     std::vector<Camera*> cameras_;
-    std::vector<MeshRenderer*> renderers_;
+    std::vector<Renderer*> renderers_;
     std::vector<Camera*> frameCameras_;
-    std::vector<MeshRenderer*> frameRenderers_;
+    CullingResults cull_;
     CameraRenderer cameraRenderer_;
     RenderContext context_;
-    CommandList geometry_;
     std::unique_ptr<RenderTexture> screen_;
     int screenWidth_ = 960;
     int screenHeight_ = 540;

@@ -40,6 +40,12 @@ RenderState ParseState(std::string_view source) {
     if (has("#pragma blend alpha")) state.blend = BlendMode::Alpha;
     if (has("#pragma zwrite off")) state.depthWrite = false;
     if (has("#pragma ztest off")) state.depthTest = false;
+    constexpr std::string_view kTag = "#pragma tag ";
+    if (auto at = source.find(kTag); at != std::string_view::npos) {
+        auto begin = at + kTag.size();
+        auto end = source.find_first_of(" \t\r\n", begin);
+        state.passTag = std::string(source.substr(begin, end == std::string_view::npos ? end : end - begin));
+    }
     return state;
 }
 

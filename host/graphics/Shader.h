@@ -14,11 +14,14 @@ namespace resident::host {
 enum class BlendMode { Opaque, Alpha };
 
 // Fixed-function state a shader asks for, written in its source as
-// `#pragma blend alpha`, `#pragma zwrite off`, `#pragma ztest off`.
+// `#pragma blend alpha`, `#pragma zwrite off`, `#pragma ztest off`, and the
+// pass tag draw-renderers calls select it by (`#pragma tag NAME`, default
+// "SRPDefaultUnlit").
 struct RenderState {
     BlendMode blend = BlendMode::Opaque;
     bool depthWrite = true;
     bool depthTest = true;
+    std::string passTag = "SRPDefaultUnlit";
 };
 
 // A GLSL program found by name. One source holds both stages: it is compiled

@@ -29,6 +29,8 @@ public:
     // Pixels kept unstretched at each edge when the sprite is drawn sliced: left, bottom, right, top.
     Vec4 border() const { return border_; }
     void setBorder(Vec4 border) { border_ = border; }
+    // Texture pixels per world unit when the sprite is drawn in the scene.
+    float pixelsPerUnit = 100;
 
 private:
     Texture2D* texture_;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "host/math/Vector.h"
 #include "host/object/FieldContext.h"
 #include "host/object/Object.h"
+#include "host/object/RecordField.h"
 #include "host/scene/SceneObject.h"
 
 namespace resident {
@@ -49,6 +51,8 @@ enum class FieldKind {
     List,
     ObjectRef,
     ComponentRef,
+    Record,
+    AssetRef,
 };
 
 namespace field_json {
@@ -252,6 +256,70 @@ struct FieldTraits<std::vector<E>> {
         out.reserve(values.size());
         for (const auto& v : values) out.push_back(Element::Copy(v, context));
         return out;
+    }
+};
+
+template <RecordType R>
+struct FieldTraits<R> {
+    static constexpr FieldKind kind = FieldKind::Record;
+
+    // Members not written keep their defaults; an unknown key is refused, so a
+    // misspelt member is not silently lost.
+    static std::optional<R> FromJson(const nlohmann::json& j, const FieldContext& context, std::string& problem) {
+        if (!j.is_object()) {
+            problem = json::Expected("an object");
+            return std::nullopt;
+        }
+        for (auto it = j.begin(); it != j.end(); ++it)
+            if (!Names(it.key())) {
+                problem = "unknown member '" + it.key() + "'";
+                return std::nullopt;
+            }
+        R out{};
+        bool ok = true;
+        std::apply([&](const auto&... field) { ((ok = ok && ReadMember(out, field, j, context, problem)), ...); },
+                   R::RecordFields());
+        if (!ok) return std::nullopt;
+        return out;
+    }
+    static nlohmann::json ToJson(const R& value, const FieldContext& context, std::string& problem) {
+        auto out = nlohmann::json::object();
+        std::apply(
+            [&](const auto&... field) {
+                ((out[field.name] = MemberTraits<decltype(field)>::ToJson(value.*field.member, context, problem)), ...);
+            },
+            R::RecordFields());
+        return out;
+    }
+    static R Copy(const R& value, const FieldContext& context) {
+        R out = value;
+        std::apply(
+            [&](const auto&... field) {
+                ((out.*field.member = MemberTraits<decltype(field)>::Copy(value.*field.member, context)), ...);
+            },
+            R::RecordFields());
+        return out;
+    }
+
+private:
+    template <class F>
+    using MemberTraits = FieldTraits<std::remove_cvref_t<decltype(std::declval<R&>().*(std::declval<F>().member))>>;
+
+    static bool Names(const std::string& key) {
+        return std::apply([&](const auto&... field) { return ((key == field.name) || ...); }, R::RecordFields());
+    }
+    template <class F>
+    static bool ReadMember(R& out, const F& field, const nlohmann::json& j, const FieldContext& context,
+                           std::string& problem) {
+        auto it = j.find(field.name);
+        if (it == j.end()) return true;
+        auto value = MemberTraits<const F&>::FromJson(*it, context, problem);
+        if (!value) {
+            problem = std::string(field.name) + ": " + problem;
+            return false;
+        }
+        out.*field.member = std::move(*value);
+        return true;
     }
 };
 

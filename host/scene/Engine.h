@@ -64,6 +64,9 @@ public:
     void RequestQuit() { quit_ = true; }
     bool quitRequested() const { return quit_; }
     bool uncapped = false;
+    // False while an editor shows the scenes without playing them: components
+    // that act differently at edit time read it through Application::isPlaying().
+    bool playing = true;
     static constexpr int kDefaultTargetFrameRate = 60;
     // Frames per second the pacing aims at; 0 or less runs as fast as possible.
     int targetFrameRate = kDefaultTargetFrameRate;

@@ -6,11 +6,9 @@
 
 #include "host/app/Screen.h"
 #include "host/graphics/Camera.h"
-#include "host/graphics/CameraRenderer.h"
+#include "host/graphics/DrawSettings.h"
 #include "host/graphics/RenderContext.h"
-#include "host/graphics/RenderPass.h"
 #include "host/graphics/RenderPipeline.h"
-#include "host/graphics/RendererFeature.h"
 #include "host/scene/SceneObject.h"
 #include "host/ui/Canvas.h"
 #include "host/ui/CanvasScaler.h"
@@ -22,23 +20,6 @@
 #include "host/ui/UIRenderer.h"
 
 namespace resident::host {
-
-// Draws the canvases a camera sees after its transparent geometry.
-class UISystem::CameraFeature final : public RendererFeature {
-public:
-    class Pass final : public RenderPass {
-    public:
-        void Execute(RenderContext& context, const RenderingData& data) override {
-            if (owner && data.camera) owner->DrawForCamera(context, *data.camera);
-        }
-        UISystem* owner = nullptr;
-    };
-    void Create() override { pass.renderPassEvent = RenderPassEvent::AfterRenderingTransparents; }
-    void AddRenderPasses(CameraRenderer& renderer, const RenderingData&) override {
-        if (pass.owner) renderer.EnqueuePass(&pass);
-    }
-    Pass pass;
-};
 
 namespace {
 
@@ -174,19 +155,18 @@ UISystem::UISystem(Engine& engine) : engine_(engine), renderer_(std::make_unique
     RenderPipeline& pipeline = engine.Service<RenderPipeline>();
     // A user interface takes pointer input from its first frame on.
     engine.Service<EventSystem>();
-    auto feature = std::make_unique<CameraFeature>();
-    feature->pass.owner = this;
-    feature_ = feature.get();
-    pipeline.AddFeature(std::move(feature));
+    sourceListener_ = pipeline.AddTransparentDrawSource(
+        [this](const Camera& camera, std::vector<SortedDraw>& draws) { AddCameraDraws(camera, draws); });
     screenListener_ = pipeline.AddAfterCamerasRendering(
         [this](RenderContext& context, RenderTexture& screen, int cameras) { DrawOverlays(context, screen, cameras); });
 }
 
 UISystem::~UISystem() {
     // The pipeline outlives this service (it was created first); it must stop calling in.
-    feature_->pass.owner = nullptr;
-    feature_->isActive = false;
-    if (auto* pipeline = engine_.FindService<RenderPipeline>()) pipeline->RemoveListener(screenListener_);
+    if (auto* pipeline = engine_.FindService<RenderPipeline>()) {
+        pipeline->RemoveListener(screenListener_);
+        pipeline->RemoveListener(sourceListener_);
+    }
 }
 
 UISystem& UISystem::Current() {
@@ -331,11 +311,21 @@ int UISystem::Draw(RenderContext& context, std::span<const UIDrawGroup* const> g
     return calls;
 }
 
-void UISystem::DrawForCamera(RenderContext& context, Camera& camera) {
+void UISystem::AddCameraDraws(const Camera& camera, std::vector<SortedDraw>& draws) {
     BeginRendering();
     if (!drawCameraCanvases) return;
-    std::vector<const UIDrawGroup*> seen = GroupsSeenBy(camera);
-    stats_.drawCalls += renderer_->Draw(context, seen);
+    for (const UIDrawGroup* g : GroupsSeenBy(camera)) {
+        SortedDraw d;
+        d.sortingLayerID = g->layer;
+        d.sortingOrder = g->order;
+        d.distance =
+            g->world ? (g->root->transform().position() - camera.position()).magnitude() : g->root->planeDistance;
+        d.draw = [this, g](RenderContext& context) {
+            const UIDrawGroup* one[] = {g};
+            stats_.drawCalls += renderer_->Draw(context, one);
+        };
+        draws.push_back(std::move(d));
+    }
 }
 
 void UISystem::DrawOverlays(RenderContext& context, RenderTexture& screen, int camerasRendered) {

@@ -20,6 +20,7 @@ class RenderContext;
 class RenderTexture;
 class RectTransform;
 class UIRenderer;
+struct SortedDraw;
 
 // One graphic as a frame draws it.
 struct UIDrawItem {
@@ -47,8 +48,8 @@ struct UIDrawGroup {
 
 // The engine's user interface: the enabled canvases, their layout, the order
 // they draw in, hit-testing for the event system, and the drawing itself
-// (camera canvases with their camera's transparent geometry, overlays after
-// every camera). Created by the first canvas.
+// (camera and world canvases among their camera's transparent renderers, by
+// sorting layer and order; overlays after every camera). Created by the first canvas.
 class UISystem final : public EngineService {
 public:
     explicit UISystem(Engine& engine);
@@ -72,9 +73,9 @@ public:
     // A screen point on the plane of `root`, in its space; false when the camera does not see the plane.
     static bool ScreenToRootPoint(const Canvas& root, Vec2 screenPoint, Vec2& rootPoint);
 
-    // Camera and world canvases draw after their camera's transparent
-    // geometry unless this is off; whoever turns it off draws them itself,
-    // among its own renderers, with GroupsSeenBy and Draw.
+    // Camera and world canvases draw among their camera's transparent
+    // renderers unless this is off; whoever turns it off draws them itself
+    // with GroupsSeenBy and Draw.
     bool drawCameraCanvases = true;
     // The collected groups a camera draws (its camera canvases and the world canvases it sees), in order.
     std::vector<const UIDrawGroup*> GroupsSeenBy(const Camera& camera) const;
@@ -90,17 +91,17 @@ public:
 
 private:
     void BeginRendering();
-    void DrawForCamera(RenderContext& context, Camera& camera);
+    // Each group a camera draws takes its place among the camera's transparent renderers.
+    void AddCameraDraws(const Camera& camera, std::vector<SortedDraw>& draws);
     void DrawOverlays(RenderContext& context, RenderTexture& screen, int camerasRendered);
     void CollectGroup(UIDrawGroup& group);
-    class CameraFeature;
 
     Engine& engine_;
     std::vector<Canvas*> canvases_;
     std::uint64_t nextSequence_ = 1;
     std::vector<UIDrawGroup> groups_;
     std::unique_ptr<UIRenderer> renderer_;
-    CameraFeature* feature_ = nullptr;
+    std::uint64_t sourceListener_ = 0;
     std::uint64_t screenListener_ = 0;
     bool rendering_ = false;
     FrameStats stats_;

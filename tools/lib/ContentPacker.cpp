@@ -19,6 +19,7 @@
 #include "resources/AssetInfoList.h"
 #include "tools/lib/AudioPacker.h"
 #include "tools/lib/MainLogicPacker.h"
+#include "tools/lib/RenderAssetPacker.h"
 
 namespace resident::crates::pack {
 
@@ -130,6 +131,12 @@ std::vector<Asset> CollectAssets(const fs::path& source) {
         const std::string ext = file.extension().string();
         if (ext == ".spriteatlas") {
             AddAtlas(file, fullPath, assets, consumed);
+            continue;
+        }
+        if (RenderAssetPacker::Handles(ext)) {
+            auto packed = RenderAssetPacker::Pack(file, fullPath, source);
+            assets.push_back({fullPath, std::move(packed.type), std::move(packed.data), InfoOf(fullPath),
+                              std::move(packed.bundleOf)});
             continue;
         }
         assets.push_back({fullPath, TypeOf(ext), ReadBytes(file), InfoOf(fullPath)});

@@ -3,6 +3,10 @@
 #include "UiTestScene.h"
 #include "host/graphics/Camera.h"
 #include "host/graphics/GraphicsDevice.h"
+#include "host/graphics/Material.h"
+#include "host/graphics/Mesh.h"
+#include "host/graphics/MeshRenderer.h"
+#include "host/graphics/Shader.h"
 #include "host/graphics/Sprite.h"
 #include "host/graphics/Texture2D.h"
 #include "host/ui/FontLibrary.h"
@@ -175,6 +179,47 @@ TEST_F(UIRenderTest, CameraCanvasDrawsWithItsCameraAndOverlaysGoOnTop) {
     // Behind the camera's far plane the canvas is gone; the camera's clear remains.
     canvas_->planeDistance = camera->farClipPlane * 2;
     EXPECT_TRUE(Near(RenderScreen().at(100, 100), 0, 0, 255));
+}
+
+TEST_F(UIRenderTest, CameraCanvasesSortAmongTheCamerasRenderersByOrder) {
+    SceneObject* eye = SceneObject::Create("Eye");
+    auto* camera = eye->AddComponent<Camera>();
+    camera->orthographic = true;
+    camera->orthographicSize = 1;  // the 400×200 screen spans 4×2 units
+    canvas_->renderMode = RenderMode::ScreenSpaceCamera;
+    canvas_->worldCamera = camera;
+    canvas_->planeDistance = 5;
+    canvas_->sortingOrder = 100;
+    AddImage(MakeRect(canvas_->transform(), "Sheet", {0, 0}, {1, 1}, {}, {}), {1, 0, 0, 1});
+
+    Shader::RegisterBuiltIn("Test/UiSortFlat", R"(#pragma blend alpha
+#pragma zwrite off
+uniform mat4 host_MatrixVP;
+uniform mat4 host_ObjectToWorld;
+#ifdef VERTEX
+layout(location = 0) in vec3 position;
+void main() { gl_Position = host_MatrixVP * host_ObjectToWorld * vec4(position, 1.0); }
+#endif
+#ifdef FRAGMENT
+out vec4 colour;
+void main() { colour = vec4(0.0, 1.0, 0.0, 1.0); }
+#endif
+)");
+    Material material(Shader::Find("Test/UiSortFlat"));
+    Mesh quad("quad");
+    quad.SetVertices({{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {-0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}});
+    quad.SetTriangles({0, 2, 1, 2, 3, 1});
+    // Nearer the camera than the canvas, so only the order can put it below.
+    SceneObject* effect = SceneObject::Create("Effect");
+    effect->transform().setPosition({0, 0, 1});
+    auto* renderer = effect->AddComponent<MeshRenderer>();
+    renderer->mesh = &quad;
+    renderer->material = &material;
+
+    renderer->sortingOrder = 99;
+    EXPECT_TRUE(Near(RenderScreen().at(200, 100), 255, 0, 0));
+    renderer->sortingOrder = 101;
+    EXPECT_TRUE(Near(RenderScreen().at(200, 100), 0, 255, 0));
 }
 
 }  // namespace

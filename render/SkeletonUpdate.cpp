@@ -1,0 +1,22 @@
+#include "render/SkeletonUpdate.h"
+
+#include <algorithm>
+
+#include "host/skeleton/SkeletonAnimation.h"
+#include "host/time/Time.h"
+
+namespace resident {
+
+void SkeletonUpdate::Start() {
+    _skeletonAnimation = GetComponent<host::SkeletonAnimation>();
+}
+
+void SkeletonUpdate::Update() {
+    host::SkeletonAnimation* skeleton = _skeletonAnimation.get();
+    const float now = host::Time::time();
+    if (!skeleton || now < _time + UpdateTime.value()) return;
+    skeleton->Update(std::max(host::Time::deltaTime(), now - _time));
+    _time = now;
+}
+
+}  // namespace resident

@@ -33,7 +33,7 @@ void ParticleSystem::Clear() {
 }
 
 void ParticleSystem::Emit(int count) {
-    for (int i = 0; i < count; ++i) EmitOne();
+    for (int i = 0; i < count && particleCount() < maxParticles; ++i) EmitOne();
 }
 
 void ParticleSystem::Update() {
@@ -59,10 +59,16 @@ void ParticleSystem::Simulate(float seconds) {
         emitting_ = false;
         return;
     }
-    while (looping && duration > 0 && to >= duration) {
+    if (looping && duration > 0 && to >= duration) {
         RunEmission(from, duration);
-        from = 0;
         to -= duration;
+        // A long frame over a short cycle: subtracting cycle by cycle can stop moving a float and never end.
+        // The whole cycles inside the step emit once each, no more of them than the cap could show.
+        const float whole = std::floor(to / duration);
+        const auto cycles = static_cast<int>(std::min(whole, static_cast<float>(std::max(maxParticles, 0) + 1)));
+        for (int i = 0; i < cycles; ++i) RunEmission(0, duration);
+        to = std::fmod(to, duration);
+        from = 0;
     }
     RunEmission(from, to);
     time_ = to;
@@ -71,9 +77,11 @@ void ParticleSystem::Simulate(float seconds) {
 void ParticleSystem::RunEmission(float from, float to) {
     emitCarry_ += rateOverTime * (to - from);
     // Frame times are sums of floats: a particle due now must not slip a frame.
-    auto whole = static_cast<int>(std::floor(emitCarry_ + 1e-4f));
-    emitCarry_ -= static_cast<float>(whole);
-    Emit(whole);
+    const float due = std::floor(emitCarry_ + 1e-4f);
+    emitCarry_ -= due;
+    // What the cap has no room for is dropped, however high the rate.
+    const float room = static_cast<float>(std::max(maxParticles - particleCount(), 0));
+    Emit(static_cast<int>(std::clamp(due, 0.0f, room)));
     for (const auto& burst : bursts)
         if (burst.time >= from && burst.time < to) Emit(burst.count);
 }

@@ -44,6 +44,27 @@ TEST_F(ParticleSystemTest, BurstsFireOncePerCycleAndTheCapHolds) {
     EXPECT_EQ(system->particleCount(), 40);
 }
 
+// A hitch of seconds over a cycle far shorter than a float step at that time, and a rate past any integer:
+// the step ends, the cap holds, and the next cycle starts where the step left it.
+TEST_F(ParticleSystemTest, ALongFrameOverATinyCycleEndsAndARateBeyondTheCapFillsItOnly) {
+    ParticleSystem* system = MakeSystem();
+    system->duration = 1e-7f;
+    system->rateOverTime = 1e12f;
+    system->maxParticles = 50;
+    system->sceneObject().SetActive(true);
+    system->Simulate(10);
+    EXPECT_EQ(system->particleCount(), 50);
+    EXPECT_LT(system->time(), 1e-7f);
+
+    system->Clear();
+    system->duration = 1;
+    system->rateOverTime = 0;
+    system->bursts = {{0.5f, 3}};
+    system->Simulate(4.25f);  // four cycles and a quarter: the burst of three in each cycle
+    EXPECT_EQ(system->particleCount(), 12);
+    EXPECT_NEAR(system->time(), 0.25f, 1e-5f);
+}
+
 TEST_F(ParticleSystemTest, AOneShotSystemStopsEmittingAfterItsDurationAndStopsPlayingWhenEmpty) {
     ParticleSystem* system = MakeSystem();
     system->looping = false;

@@ -14,10 +14,12 @@ bool SkeletonAnimation::Prepare() {
         built_ = nullptr;
         return false;
     }
-    if (asset == built_ && skeleton_) return true;
+    // The address alone could be a new asset's, allocated where a freed one was.
+    if (asset == built_ && asset->instanceId() == builtId_ && skeleton_) return true;
     skeleton_ = std::make_unique<Skeleton>(asset->data());
     skeleton_->SetSkin(initialSkinName);
     built_ = asset;
+    builtId_ = asset->instanceId();
     playing_.clear();
     trackTime_ = 0;
     blocks_.resize(asset->data().slots.size());

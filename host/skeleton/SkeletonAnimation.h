@@ -47,6 +47,7 @@ private:
     bool Prepare();
 
     const SkeletonDataAsset* built_ = nullptr;
+    std::int32_t builtId_ = 0;
     std::unique_ptr<Skeleton> skeleton_;
     std::string playing_;
     float trackTime_ = 0;

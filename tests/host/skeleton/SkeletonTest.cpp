@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "host/Errors.h"
@@ -150,6 +152,31 @@ TEST_F(SkeletonRenderingTest, TheInitialSkinChoosesTheSprites) {
     go->SetActive(true);
     Step();
     EXPECT_EQ(AtWorld(1, 1).r, 255);
+}
+
+// Assets are freed and loaded again while a model stays, and the allocator may hand the new one the freed
+// one's address (here it is made to): the skeleton is built from what the field holds now, its slots, skins
+// and all, not from what once lived there.
+TEST_F(SkeletonRenderingTest, AnotherAssetInTheFieldIsBuiltAfreshEvenAtTheFreedOnesAddress) {
+    alignas(SkeletonDataAsset) std::byte storage[sizeof(SkeletonDataAsset)];
+    const auto lookup = [this](std::string_view name) { return atlas->GetSprite(name); };
+    auto* dot = new (storage) SkeletonDataAsset(
+        SkeletonData::Parse(R"({"name": "dot", "bones": [{"name": "root"}]})", "dot.skeleton"), lookup, "dot");
+    skeleton->skeletonDataAsset = dot;
+    skeleton->Update(0);
+    Step();
+    ASSERT_EQ(AtWorld(0, 0).g, 0);  // no slots, nothing drawn
+
+    SkeletonData arm = SkeletonData::Parse(kArm, "arm.skeleton");
+    dot->~SkeletonDataAsset();
+    auto* second = new (storage) SkeletonDataAsset(std::move(arm), lookup, "arm.skeleton");
+    skeleton->skeletonDataAsset = second;
+    skeleton->Update(0);
+    Step();
+    EXPECT_EQ(skeleton->skeleton()->pose().size(), 3u);
+    EXPECT_EQ(AtWorld(0, 0).g, 255);  // the arm's hand, through its own slot and skin
+    skeleton->skeletonDataAsset = nullptr;
+    second->~SkeletonDataAsset();
 }
 
 TEST(SkeletonDataAssetTest, RefusesSkinsWhoseSpritesTheAtlasLacks) {

@@ -9,6 +9,8 @@ namespace resident {
 
 void SkeletonUpdate::Start() {
     _skeletonAnimation = GetComponent<host::SkeletonAnimation>();
+    // Left on, the skeleton would also advance every frame by itself and the throttle would only add to it.
+    if (host::SkeletonAnimation* skeleton = _skeletonAnimation.get()) skeleton->autoUpdate = false;
 }
 
 void SkeletonUpdate::Update() {

@@ -16,7 +16,7 @@ struct SkeletonUpdateState final : host::EngineService {
 
 // Advances the skeleton animation next to it at most every UpdateTime seconds
 // of game time, each time by the time since its last advance, so a crowd of
-// skeletons costs less. The skeleton's own per-frame update is meant to be off.
+// skeletons costs less. It switches the skeleton's own per-frame update off.
 class SkeletonUpdate final : public host::Component {
 public:
     static inline host::ServiceSlot<SkeletonUpdateState, &SkeletonUpdateState::UpdateTime> UpdateTime;

@@ -145,8 +145,7 @@ TEST_F(SceneHelpersTest, TheSkeletonAdvancesAboutEverySixthFrameByTheTimeSinceIt
     hero->SetActive(false);
     auto* skeleton = hero->AddComponent<host::SkeletonAnimation>();
     skeleton->skeletonDataAsset = &data;
-    skeleton->AnimationName = "walk";
-    skeleton->autoUpdate = false;
+    skeleton->AnimationName = "walk";  // its own per-frame update left on, as a template would
     auto* throttle = hero->AddComponent<SkeletonUpdate>();
     hero->SetActive(true);
 
@@ -170,6 +169,7 @@ TEST_F(SceneHelpersTest, TheSkeletonAdvancesAboutEverySixthFrameByTheTimeSinceIt
     }
     EXPECT_NEAR(throttle->_time, advancedAt.back() / 60.0f, 1e-4f);
     EXPECT_EQ(throttle->skeletonAnimation(), skeleton);
+    EXPECT_FALSE(skeleton->autoUpdate);
 }
 
 TEST_F(SceneHelpersTest, TheTextInputControllerFindsItsFieldAndIgnoresThePointer) {

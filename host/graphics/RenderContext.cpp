@@ -1,5 +1,9 @@
 #include "host/graphics/RenderContext.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 #include <epoxy/gl.h>
 
 #include "host/graphics/Camera.h"
@@ -112,15 +116,9 @@ void ApplyState(const RenderState& state, const RenderStateBlock* override) {
     glDepthMask(state.depthWrite ? GL_TRUE : GL_FALSE);
 }
 
-// Stable and allocation-free: the lists sorted per camera are short.
-template <class T, class Less>
-void InsertionSort(std::vector<T>& items, Less less) {
-    for (std::size_t i = 1; i < items.size(); ++i) {
-        T item = items[i];
-        std::size_t j = i;
-        for (; j > 0 && less(item, items[j - 1]); --j) items[j] = items[j - 1];
-        items[j] = item;
-    }
+// An object at a position gone to NaN must still leave the sort's order strict; it sorts as farthest.
+float SortDistance(float squared) {
+    return std::isnan(squared) ? std::numeric_limits<float>::infinity() : squared;
 }
 
 GLenum Topology(MeshTopology t) {
@@ -190,11 +188,14 @@ bool RenderContext::Accepts(const Renderer& renderer, const DrawingSettings& dra
 
 void RenderContext::Sort(SortingCriteria criteria) {
     const bool backToFront = criteria == SortingCriteria::CommonTransparent;
-    InsertionSort(items_, [backToFront](const SortItem& a, const SortItem& b) {
+    // A battle scene draws thousands of renderers per camera: an in-place sort whose last key is the list
+    // position is as stable as an insertion sort without its quadratic time, and allocates nothing.
+    std::sort(items_.begin(), items_.end(), [backToFront](const SortItem& a, const SortItem& b) {
         if (a.layer != b.layer) return a.layer < b.layer;
         if (a.order != b.order) return a.order < b.order;
         if (a.queue != b.queue) return a.queue < b.queue;
-        return backToFront ? a.distance > b.distance : a.distance < b.distance;
+        if (a.distance != b.distance) return backToFront ? a.distance > b.distance : a.distance < b.distance;
+        return a.index < b.index;
     });
 }
 
@@ -208,12 +209,12 @@ void RenderContext::DrawRenderers(const CullingResults& cull, const DrawingSetti
         if (!Accepts(*r, drawing, filtering)) continue;
         Vec3 d = r->transform().position() - eye;
         items_.push_back({SortingLayer::GetLayerValueFromID(r->sortingLayerID), r->sortingOrder, r->renderQueue(),
-                          Vec3::Dot(d, d), r, nullptr});
+                          SortDistance(Vec3::Dot(d, d)), r, nullptr, items_.size()});
     }
     for (const SortedDraw& d : extra)
         if (d.draw && filtering.renderQueueRange.Contains(d.renderQueue))
             items_.push_back({SortingLayer::GetLayerValueFromID(d.sortingLayerID), d.sortingOrder, d.renderQueue,
-                              d.distance * d.distance, nullptr, &d});
+                              SortDistance(d.distance * d.distance), nullptr, &d, items_.size()});
     Sort(drawing.sortingCriteria);
     stateOverride_ = state;
     sorted_.Clear();

@@ -52,6 +52,7 @@ private:
         float distance;
         Renderer* renderer;
         const SortedDraw* draw;
+        std::size_t index;  // place in the list before sorting, so equal keys keep their order
     };
     void Sort(SortingCriteria criteria);
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,27 @@ TEST_F(RendererSortingTest, TransparentRenderersDrawBySortingLayerThenOrderThenD
         EXPECT_EQ(p.g, c.g) << c.what;
         EXPECT_EQ(p.b, c.b) << c.what;
     }
+}
+
+// Many renderers on equal keys keep the order they were made in, whatever the count (long lists go through
+// a different sort than short ones), and an object whose position went to NaN leaves the order intact.
+TEST_F(RendererSortingTest, EqualKeysKeepTheirOrderInLongListsAndANanPositionSortsAsFarthest) {
+    std::vector<MeshRenderer*> squares;
+    for (int i = 0; i < 200; ++i) {
+        const float shade = static_cast<float>(i % 2);
+        squares.push_back(QuadRenderer("Square", {0, 0, 0}, 2, FlatMaterial({shade, 1 - shade, 0, 1})));
+        if (i % 10 == 0) {
+            const float nan = std::numeric_limits<float>::quiet_NaN();
+            QuadRenderer("Lost", {nan, 0, 0}, 2, FlatMaterial({0, 0, 1, 1}));
+        }
+    }
+    Step();
+    EXPECT_EQ(At(32, 32).r, 255);  // the last made, an odd one
+    EXPECT_EQ(At(32, 32).g, 0);
+    squares.back()->sceneObject().SetActive(false);
+    Step();
+    EXPECT_EQ(At(32, 32).r, 0);  // now the one before it
+    EXPECT_EQ(At(32, 32).g, 255);
 }
 
 TEST_F(RendererSortingTest, OpaqueQueueDrawsBeforeTheTransparentOneWhateverTheOrder) {

@@ -12,6 +12,21 @@ bool WholeNumber(const std::string& text, int minimum, int& out) {
     return ec == std::errc() && end == text.data() + text.size() && out >= minimum;
 }
 
+constexpr int kMinSide = 64;
+constexpr int kMaxSide = 8192;
+
+// "1280x720": two whole numbers a screen can have.
+bool ScreenSize(const std::string& text, int& width, int& height) {
+    const auto x = text.find('x');
+    if (x == std::string::npos) return false;
+    int w = 0, h = 0;
+    if (!WholeNumber(text.substr(0, x), kMinSide, w) || !WholeNumber(text.substr(x + 1), kMinSide, h)) return false;
+    if (w > kMaxSide || h > kMaxSide) return false;
+    width = w;
+    height = h;
+    return true;
+}
+
 PlayerOption Switch(std::string_view name, std::string_view alias, std::string_view help, bool PlayerOptions::*field) {
     return {name, alias, "", help, [field](PlayerOptions& o, std::span<const std::string>, std::string&) {
                 o.*field = true;
@@ -57,6 +72,19 @@ std::vector<PlayerOption> MakeTable() {
                "draw offscreen even where a display exists, with the login screen\nand its questions in the "
                "terminal (the default without a display)",
                &PlayerOptions::headless),
+        {"--size", "", "WxH",
+         "the screen in pixels: the window's first size, or the offscreen\nframes' (default: 1280x720; a phone: "
+         "2400x1080 or 1080x2400)",
+         [](PlayerOptions& o, std::span<const std::string> v, std::string& error) {
+             if (ScreenSize(v[0], o.width, o.height)) return true;
+             error = "--size needs WIDTHxHEIGHT, each from " + std::to_string(kMinSide) + " to " +
+                     std::to_string(kMaxSide) + " pixels, got '" + v[0] + "'";
+             return false;
+         }},
+        Text("--language", "NAME",
+             "speak this language (a name or code of Localization/Languages.json,\n\"English\" say), kept as the "
+             "player's choice in the data folder",
+             &PlayerOptions::language),
         Switch("--yes", "-y", "confirm every message box", &PlayerOptions::yes),
         {"--screenshot-every", "", "N DIR", "write every Nth frame as a PNG into DIR",
          [](PlayerOptions& o, std::span<const std::string> v, std::string& error) {

@@ -25,6 +25,9 @@ struct PlayerOptions {
     std::string cdn;              // content server address; empty = the embedded loopback server
     std::string cdnDir;           // folder the embedded server serves; empty = the demo's CDN folder
     std::string editorMainLogic;  // a local main-logic build to load unsigned (implies --platform editor)
+    int width = 0;                // the screen: the window's first size, or the offscreen frames';
+    int height = 0;               // 0 = the player's default
+    std::string language;  // name or code of Localization/Languages.json; empty = the stored choice or the area's
 };
 
 // One command-line option: the parser and --help both read the table.

@@ -29,8 +29,8 @@ std::unique_ptr<PlayerScreen> PlayerScreen::Open(const PlayerOptions& options) {
     if (options.headless || !host::Window::DisplayAvailable()) return screen;
     host::WindowSettings settings;
     settings.title = "resident";
-    settings.width = kWidth;
-    settings.height = kHeight;
+    settings.width = screen->width();
+    settings.height = screen->height();
     std::string error;
     screen->window_ = host::Window::Open(settings, &error);
     if (!screen->window_)
@@ -51,14 +51,15 @@ void PlayerScreen::Attach(host::Engine& engine) {
     if (window_) {
         window_->Attach(engine);
     } else {
-        host::Screen::SetResolution(kWidth, kHeight);
-        engine.Service<host::RenderPipeline>().SetScreenSize(kWidth, kHeight);
+        host::Screen::SetResolution(width(), height());
+        engine.Service<host::RenderPipeline>().SetScreenSize(width(), height());
     }
     TerminalViewOptions view;
     view.yes = options_.yes;
     // In a window the box waits for a click; the terminal keeps showing the progress.
     view.prompts = !window_;
     view.inPlace = ::isatty(STDOUT_FILENO) == 1;
+    view.echoAnswers = ::isatty(STDIN_FILENO) != 1;
     // Log lines on the same terminal would break into the lines it rewrites.
     if (view.inPlace && ::isatty(STDERR_FILENO) == 1) {
         const auto log = host::Application::persistentDataPath() / "player.log";

@@ -19,7 +19,8 @@ namespace resident::player {
 // in the terminal; and, on request, every Nth frame as a PNG.
 class PlayerScreen {
 public:
-    // The size of the offscreen screen, and of the window when it opens.
+    // The size of the offscreen screen, and of the window when it opens,
+    // unless --size says otherwise.
     static constexpr int kWidth = 1280;
     static constexpr int kHeight = 720;
 
@@ -43,6 +44,9 @@ public:
 private:
     explicit PlayerScreen(const PlayerOptions& options);
     void Capture(host::Engine& engine);
+
+    int width() const { return options_.width > 0 ? options_.width : kWidth; }
+    int height() const { return options_.height > 0 ? options_.height : kHeight; }
 
     PlayerOptions options_;
     std::unique_ptr<host::Window> window_;

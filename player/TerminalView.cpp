@@ -203,6 +203,7 @@ void TerminalView::WatchQuestion() {
     }
     if (!options_.prompts) return;
     if (auto reply = input_ ? input_->Poll() : std::nullopt) {
+        if (options_.echoAnswers) write_(Printable(*reply, false) + "\n");
         Answer(*question, Trimmed(*reply));
         return;
     }
@@ -219,9 +220,16 @@ void TerminalView::Prompt(const Texts& box) {
     for (std::size_t at = 0; (at = content.find('\n', at)) != std::string::npos; at += 4)
         content.replace(at, 1, "\n   ");
     text += "   " + content + "\n";
+    if (!options_.yes && !options_.prompts) {
+        // The keyboard of the terminal does not answer a box that waits for a click.
+        text += "  (answer in the window: " + box.confirm + (box.cancel.empty() ? "" : " / " + box.cancel) + ")\n";
+        write_(text);
+        if (line_) line_->printedBar = -1;
+        return;
+    }
     text += box.cancel.empty() ? "  [Enter] " + box.confirm + "\n"
                                : "  [Enter/y] " + box.confirm + "   [n] " + box.cancel + "\n";
-    if (!options_.yes && options_.prompts) text += "> ";
+    if (!options_.yes) text += "> ";
     write_(text);
     // The next progress starts a line of its own.
     if (line_) line_->printedBar = -1;

@@ -37,6 +37,9 @@ struct TerminalViewOptions {
     bool prompts = true;
     // Update the current stage's line in place; otherwise print a line per change worth reading.
     bool inPlace = true;
+    // Write each typed answer after its prompt: input that is not a terminal
+    // (a pipe, a file) is not echoed, and the next line would run on after "> ".
+    bool echoAnswers = false;
 };
 
 // The login screen as text: one line per stage of the start-up progress with

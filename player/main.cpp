@@ -15,6 +15,7 @@
 #include "host/prefs/Preferences.h"
 #include "host/scene/Engine.h"
 #include "player/BootOptions.h"
+#include "player/PlayerLanguage.h"
 #include "player/PlayerOptions.h"
 #include "player/PlayerScreen.h"
 #include "registry/RegistrationHooks.h"
@@ -114,6 +115,13 @@ std::optional<int> RunFirstScene(const player::PlayerOptions& options, host::Run
     screen->Attach(engine);
     // The start-up hooks (component types, SDK adapters by kind) run before the first scene loads.
     RegistrationHooks::RunAll();
+    if (!options.language.empty()) {
+        std::string error;
+        if (!player::ChooseLanguage(options.language, error)) {
+            Refuse(error);
+            return std::nullopt;
+        }
+    }
     if (!boot.Prepare(options, engine.scenes())) return std::nullopt;
     if (!LoadFirstScene(engine.scenes(), options.scene)) {
         std::fprintf(stderr, "resident-player: no built-in scene '%s'; the player has:", options.scene.c_str());

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <string>
 
+#include "host/graphics/Image.h"
 #include "support/EngineFixture.h"
 
 namespace resident::player {
@@ -66,6 +67,32 @@ TEST(PlayerLoginTest, DecliningTheConsentQuitsBeforeAnyUpdate) {
     EXPECT_TRUE(Has(run, "[Enter/y] 同意   [n] 不同意\n> ")) << run.output;
     EXPECT_FALSE(Has(run, "0.GetServerList")) << run.output;
     EXPECT_TRUE(Has(run, "[Player] ran ")) << "the player ended on its own";
+}
+
+// What a person checking the English texts on an upright phone would run.
+TEST(PlayerLoginTest, LanguageAndSizeOptionsStayTheChoiceOfLaterRuns) {
+    host::test::TempDir scratch;
+    const auto shots = scratch.path() / "shots";
+    const PlayerRun english = Play(
+        scratch.path(),
+        "--language English --size 1080x2400 --frames 2000 --screenshot-every 2000 '" + shots.string() + "'", "y\n");
+    EXPECT_EQ(english.exitCode, 0) << english.output;
+    for (const char* text :
+         {"== User Agreement and Privacy Policy ==", "[Enter/y] Agree   [n] Decline\n> y\n",
+          "0.GetServerList 下载包体配置  Looking for game updates", "== Download update ==", "  [Enter] OK\n"})
+        EXPECT_TRUE(Has(english, text)) << text << "\n" << english.output;
+    const auto frame = host::Image::ReadPng(shots / "frame-002000.png");
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->width, 1080);
+    EXPECT_EQ(frame->height, 2400);
+
+    // The next start, without the option, speaks the language chosen before.
+    const PlayerRun again = Play(scratch.path(), "--frames 1500", "");
+    EXPECT_TRUE(Has(again, "== Download update ==")) << again.output;
+
+    const PlayerRun unknown = Play(scratch.path(), "--language Klingon --frames 10", "");
+    EXPECT_EQ(unknown.exitCode, 2);
+    EXPECT_TRUE(Has(unknown, "no term table Localization/Klingon.json")) << unknown.output;
 }
 
 }  // namespace

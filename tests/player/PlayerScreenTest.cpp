@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "host/app/Screen.h"
 #include "host/graphics/GraphicsDevice.h"
 #include "host/graphics/Image.h"
 #include "host/graphics/RenderPipeline.h"
@@ -38,26 +39,39 @@ protected:
     }
 };
 
-TEST_F(PlayerScreenTest, HeadlessWritesEveryNthFrame) {
+TEST_F(PlayerScreenTest, HeadlessWritesEveryNthFrameAtTheScreenSize) {
     host::GraphicsDevice::Get();
     if (!host::GraphicsDevice::Ready()) GTEST_SKIP() << "no OpenGL 4.5 (Mesa's llvmpipe is in scripts/setup)";
-    host::test::TempDir frames;
-    PlayerOptions options;
-    options.headless = true;
-    options.screenshotEvery = 3;
-    options.screenshotDir = (frames.path() / "shots").string();
-    auto screen = PlayerScreen::Open(options);
-    ASSERT_FALSE(screen->windowed());
-    screen->Attach(engine());
-    OpenLoginView()->LoginUpdatePanelMgr->ShowProgress("检测更新", 0.5f);
-    Step(7);
-    EXPECT_EQ(screen->screenshotsWritten(), 2);
-    for (const char* name : {"frame-000003.png", "frame-000006.png"})
-        EXPECT_TRUE(std::filesystem::exists(frames.path() / "shots" / name)) << name;
-    auto png = host::Image::ReadPng(frames.path() / "shots" / "frame-000006.png");
-    ASSERT_TRUE(png);
-    EXPECT_EQ(png->width, PlayerScreen::kWidth);
-    EXPECT_EQ(png->height, PlayerScreen::kHeight);
+    struct Case {
+        int width, height;  // as given to --size; 0 = the default
+        int pngWidth, pngHeight;
+    };
+    for (const auto& c : {Case{0, 0, PlayerScreen::kWidth, PlayerScreen::kHeight}, Case{1080, 2400, 1080, 2400}}) {
+        SCOPED_TRACE(std::to_string(c.pngWidth) + "x" + std::to_string(c.pngHeight));
+        host::test::TempDir frames;
+        PlayerOptions options;
+        options.headless = true;
+        options.screenshotEvery = 3;
+        options.screenshotDir = (frames.path() / "shots").string();
+        options.width = c.width;
+        options.height = c.height;
+        auto screen = PlayerScreen::Open(options);
+        ASSERT_FALSE(screen->windowed());
+        screen->Attach(engine());
+        LoginView* view = OpenLoginView();
+        view->LoginUpdatePanelMgr->ShowProgress("检测更新", 0.5f);
+        Step(7);
+        EXPECT_EQ(screen->screenshotsWritten(), 2);
+        for (const char* name : {"frame-000003.png", "frame-000006.png"})
+            EXPECT_TRUE(std::filesystem::exists(frames.path() / "shots" / name)) << name;
+        auto png = host::Image::ReadPng(frames.path() / "shots" / "frame-000006.png");
+        ASSERT_TRUE(png);
+        EXPECT_EQ(png->width, c.pngWidth);
+        EXPECT_EQ(png->height, c.pngHeight);
+        EXPECT_EQ(host::Screen::width(), c.pngWidth) << "the layout sees the same screen";
+        screen.reset();
+        host::Object::DestroyImmediate(&view->sceneObject());
+    }
 }
 
 }  // namespace

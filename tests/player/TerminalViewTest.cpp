@@ -47,7 +47,7 @@ protected:
 };
 
 TEST_F(TerminalViewTest, OneLinePerStageAndTheQuestionAnsweredFromTheKeyboard) {
-    Start({.yes = false, .prompts = true, .inPlace = false});
+    Start({.yes = false, .prompts = true, .inPlace = false, .echoAnswers = true});
     ASSERT_TRUE(WaitForBox());
     Step();
     EXPECT_NE(out.find("== 下载更新 ==\n   检测到大小为"), std::string::npos) << out;
@@ -57,10 +57,11 @@ TEST_F(TerminalViewTest, OneLinePerStageAndTheQuestionAnsweredFromTheKeyboard) {
 
     typed->lines.push_back("maybe");
     Step();
-    EXPECT_NE(out.find("(Enter or y: confirm; n: cancel)"), std::string::npos);
+    EXPECT_NE(out.find("> maybe\n  (Enter or y: confirm; n: cancel)\n> "), std::string::npos) << out;
     EXPECT_TRUE(BoxShown());
     typed->lines.push_back("");
     ASSERT_TRUE(RunUntilFinished());
+    EXPECT_EQ(out.find("> ["), std::string::npos) << "a stage's line after an answer starts a line of its own";
     terminal->Finish();
 
     // Each stage's line names it with the bar, in the order the flow ran them.
@@ -106,6 +107,9 @@ TEST_F(TerminalViewTest, InAWindowTheBoxWaitsForAClick) {
     Step(5);
     EXPECT_TRUE(BoxShown());
     EXPECT_EQ(typed->lines.size(), 1u) << "the keyboard is not read";
+    EXPECT_NE(out.find("== 下载更新 ==\n   检测到大小为"), std::string::npos) << out;
+    EXPECT_NE(out.find("  (answer in the window: 确定)\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("[Enter]"), std::string::npos) << "Enter would not answer it";
     Confirm();
     EXPECT_TRUE(RunUntilFinished());
 }

@@ -17,6 +17,7 @@
 #include "host/ui/Canvas.h"
 #include "host/ui/Slider.h"
 #include "host/ui/Text.h"
+#include "login/FilingNoticeSetting.h"
 #include "login/LoginFixture.h"
 #include "login/LoginView.h"
 #include "startup/GameMgr.h"
@@ -131,6 +132,11 @@ TEST_F(LoginViewRenderTest, TheBoxShowsOverTheViewWithItsTextsAndOneButton) {
               confirm.width * confirm.height / 2);
     EXPECT_GT(Count(shown, confirm, Ink), 80) << "确定";
     EXPECT_FALSE(Find("TipsView/Frame/Buttons/BtnCancel").activeSelf());
+
+    // The longest question the flow asks reads on one line, without a lone character wrapped below.
+    view->ShowMessageBox("下载更新", "检测到大小为1023.99 MB的内容需要更新 是否开始下载", "确定", "", [](bool) {});
+    auto* content = Find("TipsView/Frame/DesContent").GetComponent<host::Text>();
+    EXPECT_LE(content->preferredWidth(), Find("TipsView/Frame/DesContent").rectTransform()->rect().width);
 }
 
 TEST_F(LoginViewRenderTest, ChineseGlyphsHaveInkAndAnEmptyTitleHasNone) {
@@ -142,34 +148,59 @@ TEST_F(LoginViewRenderTest, ChineseGlyphsHaveInkAndAnEmptyTitleHasNone) {
     EXPECT_GT(Count(Render(), title, Ink), 150);
 }
 
-// What fits and what stays readable, from a small phone to a large desktop.
+// What fits and what stays readable, from a small phone held either way to a large desktop.
 TEST_F(LoginViewRenderTest, LaysOutLegiblyAtPhoneAndDesktopSizes) {
     struct Size {
         int width, height;
     };
-    for (const auto [width, height] : {Size{2400, 1080}, Size{1334, 750}, Size{1920, 1080}, Size{1024, 768}}) {
+    const Size sizes[] = {{1080, 2400}, {750, 1334}, {640, 1136}, {2400, 1080}, {1334, 750},
+                          {1920, 1080}, {1280, 720}, {1024, 768}, {2560, 1080}};
+    for (const auto [width, height] : sizes) {
         SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
         if (root) host::Object::DestroyImmediate(root);
         Open(width, height);
         view->ShowMessageBox("提示", "网络连接似乎出了点问题", "确定", "取消", [](bool) {});
+        view->OpenAgeTips();
         Render();
         const Rect screen{0, 0, static_cast<float>(width), static_cast<float>(height)};
-        for (const char* path :
-             {"TipsView/Frame", "LoginUpdatePanel", "BtnAgeTips", "DesVersion", "ViewPanel/DesInfo_BeiAn", "Title"}) {
-            const Rect r = ScreenRect(path);
-            EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.width <= screen.width + 0.5f &&
-                        r.y + r.height <= screen.height + 0.5f)
-                << path << " leaves the screen";
-        }
-        // The smallest text (the notices) is still at least 13 pixels tall; the box's text 19.
+        auto inside = [&](const Rect& r) {
+            return r.x >= -0.5f && r.y >= -0.5f && r.x + r.width <= screen.width + 0.5f &&
+                   r.y + r.height <= screen.height + 0.5f;
+        };
+        for (const char* path : {"TipsView/Frame", "AgeTipsView/Panel", "LoginUpdatePanel", "BtnAgeTips", "DesVersion",
+                                 "ViewPanel/DesInfo_BeiAn", "Title"})
+            EXPECT_TRUE(inside(ScreenRect(path))) << path << " leaves the screen";
+        // The smallest text (the notices) is still at least 13 pixels tall, the box's 19; on a
+        // large screen nothing is blown up beyond what a phone held sideways shows.
         EXPECT_GE(15 * ScaleFactor(), 13);
         EXPECT_GE(22 * ScaleFactor(), 19);
+        EXPECT_LE(ScaleFactor(), 1.5f + 1e-4f);
         // The box leaves the progress bar and the title where they are, and its buttons side by side.
         const Rect cancel = ScreenRect("TipsView/Frame/Buttons/BtnCancel");
         const Rect confirm = ScreenRect("TipsView/Frame/Buttons/BtnConfirm");
         EXPECT_LT(cancel.x + cancel.width, confirm.x);
         EXPECT_FLOAT_EQ(cancel.y, confirm.y);
         EXPECT_GT(ScreenRect("Title").y, ScreenRect("LoginUpdatePanel").y + ScreenRect("LoginUpdatePanel").height);
+        // The notices at the foot do not run into each other.
+        auto* filing = Find("ViewPanel/DesInfo_BeiAn").GetComponent<host::Text>();
+        auto* version = Find("DesVersion").GetComponent<host::Text>();
+        filing->text = FilingNoticeSetting::Current().TextFor("android_pt");
+        version->text = "10.24.100";
+        const float filingEnd = ScreenRect("ViewPanel/DesInfo_BeiAn").x + filing->preferredWidth() * ScaleFactor();
+        const Rect versionRect = ScreenRect("DesVersion");
+        const float versionStart = versionRect.x + versionRect.width - version->preferredWidth() * ScaleFactor();
+        EXPECT_LT(filingEnd + 16, versionStart);
+
+        // The consent screen, shown first, fits the same screens.
+        auto consentText = host::Application::ReadPackagedFile("Login/Consent.prefab");
+        auto* consent = host::Instantiate(*host::ObjectTemplate::Parse(*consentText, "Consent"));
+        Render();
+        for (const char* path : {"Panel", "Panel/Body", "Panel/Buttons/BtnAgree", "Panel/Links/BtnPrivacyPolicy"}) {
+            const auto corners = consent->transform().Find(path)->sceneObject().rectTransform()->GetWorldCorners();
+            EXPECT_TRUE(inside({corners[0].x, corners[0].y, corners[2].x - corners[0].x, corners[2].y - corners[0].y}))
+                << "consent " << path << " leaves the screen";
+        }
+        host::Object::DestroyImmediate(consent);
     }
 }
 

@@ -73,21 +73,21 @@ TEST(PlayerLoginTest, DecliningTheConsentQuitsBeforeAnyUpdate) {
 TEST(PlayerLoginTest, LanguageAndSizeOptionsStayTheChoiceOfLaterRuns) {
     host::test::TempDir scratch;
     const auto shots = scratch.path() / "shots";
-    const PlayerRun english = Play(
-        scratch.path(),
-        "--language English --size 1080x2400 --frames 2000 --screenshot-every 2000 '" + shots.string() + "'", "y\n");
+    const PlayerRun english =
+        Play(scratch.path(),
+             "--language English --size 540x1200 --frames 300 --screenshot-every 300 '" + shots.string() + "'", "y\n");
     EXPECT_EQ(english.exitCode, 0) << english.output;
     for (const char* text :
          {"== User Agreement and Privacy Policy ==", "[Enter/y] Agree   [n] Decline\n> y\n",
           "0.GetServerList 下载包体配置  Looking for game updates", "== Download update ==", "  [Enter] OK\n"})
         EXPECT_TRUE(Has(english, text)) << text << "\n" << english.output;
-    const auto frame = host::Image::ReadPng(shots / "frame-002000.png");
+    const auto frame = host::Image::ReadPng(shots / "frame-000300.png");
     ASSERT_TRUE(frame);
-    EXPECT_EQ(frame->width, 1080);
-    EXPECT_EQ(frame->height, 2400);
+    EXPECT_EQ(frame->width, 540);
+    EXPECT_EQ(frame->height, 1200);
 
     // The next start, without the option, speaks the language chosen before.
-    const PlayerRun again = Play(scratch.path(), "--frames 1500", "");
+    const PlayerRun again = Play(scratch.path(), "--frames 300", "");
     EXPECT_TRUE(Has(again, "== Download update ==")) << again.output;
 
     const PlayerRun unknown = Play(scratch.path(), "--language Klingon --frames 10", "");

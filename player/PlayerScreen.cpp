@@ -1,5 +1,6 @@
 #include "player/PlayerScreen.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -60,6 +61,10 @@ void PlayerScreen::Attach(host::Engine& engine) {
     view.prompts = !window_;
     view.inPlace = ::isatty(STDOUT_FILENO) == 1;
     view.echoAnswers = ::isatty(STDIN_FILENO) != 1;
+    view.columns = [] {
+        winsize size{};
+        return ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 ? static_cast<int>(size.ws_col) : 0;
+    };
     // Log lines on the same terminal would break into the lines it rewrites.
     if (view.inPlace && ::isatty(STDERR_FILENO) == 1) {
         const auto log = host::Application::persistentDataPath() / "player.log";

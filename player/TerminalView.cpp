@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "core/INotificationCentre.h"
+#include "host/text/Utf8.h"
 #include "login/LoginPermissionView.h"
 #include "login/LoginView.h"
 #include "registry/GameRegistry.h"
@@ -73,6 +76,15 @@ std::string Printable(std::string_view text, bool keepLineBreaks) {
     return out;
 }
 
+// Columns a code point takes in a terminal: the wide and full-width blocks
+// (CJK, kana, hangul, full-width forms) two, everything else here one.
+int ColumnsOf(char32_t c) {
+    const bool wide = (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0x303E) || (c >= 0x3041 && c <= 0xA4CF) ||
+                      (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
+                      (c >= 0xFF00 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
+    return wide ? 2 : 1;
+}
+
 bool Shown(const host::Ref<host::Button>& button) {
     return button && button->sceneObject().activeSelf();
 }
@@ -106,6 +118,33 @@ std::string TerminalView::Bar(float position, int width) {
                       std::string(static_cast<std::size_t>(width - filled), '.') + "]";
     const std::string percent = std::to_string(static_cast<int>(std::lround(clamped * 100))) + "%";
     return bar + std::string(5 - std::min<std::size_t>(percent.size(), 4), ' ') + percent;
+}
+
+std::string TerminalView::FitToColumns(std::string_view text, int columns) {
+    if (columns <= 0) return std::string(text);
+    // ASCII, so no terminal takes it for a wide character.
+    constexpr std::string_view kCut = "...";
+    constexpr int kCutColumns = 3;
+    std::string out;
+    int used = 0;
+    // Where each code point of `out` starts and its width, to take them back whole.
+    std::vector<std::pair<std::size_t, int>> points;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t start = at;
+        const int width = ColumnsOf(host::DecodeUtf8(text, at));
+        if (used + width > columns) {
+            while (!points.empty() && used + kCutColumns > columns) {
+                out.erase(points.back().first);
+                used -= points.back().second;
+                points.pop_back();
+            }
+            return out + std::string(kCut.substr(0, static_cast<std::size_t>(std::min(kCutColumns, columns - used))));
+        }
+        points.emplace_back(out.size(), width);
+        used += width;
+        out.append(text.substr(start, at - start));
+    }
+    return out;
 }
 
 void TerminalView::Frame() {
@@ -148,7 +187,9 @@ void TerminalView::DrawLine(bool force) {
     const std::string text = Bar(l.bar) + "  " + Printable(l.key, false) + "  " + Printable(l.msg, false);
     if (options_.inPlace) {
         // Carriage return and erase to the end of the line: the stage's line updates where it is.
-        write_("\r" + text + "\x1b[K");
+        // One column stays free, or the cursor would wrap to the next line on some terminals.
+        const int columns = options_.columns ? options_.columns() : 0;
+        write_("\r" + FitToColumns(text, columns > 1 ? columns - 1 : 0) + "\x1b[K");
         lineOpen_ = true;
     } else {
         // A log a person can read: every new text, and the bar in tenths.

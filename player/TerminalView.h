@@ -40,6 +40,11 @@ struct TerminalViewOptions {
     // Write each typed answer after its prompt: input that is not a terminal
     // (a pipe, a file) is not echoed, and the next line would run on after "> ".
     bool echoAnswers = false;
+    // The terminal's width in columns, asked before each rewrite of the line
+    // in place (a terminal can be resized); none or 0 for no limit. A line
+    // wider than the terminal wraps, and the carriage return would then
+    // rewrite only its last part.
+    std::function<int()> columns;
 };
 
 // The login screen as text: one line per stage of the start-up progress with
@@ -61,6 +66,9 @@ public:
 
     // "[####......]  40%" for a bar position of 0..1.
     static std::string Bar(float position, int width = 24);
+    // The text cut to fit `columns` terminal columns, with "..." where it was
+    // cut; East Asian wide characters take two columns.
+    static std::string FitToColumns(std::string_view text, int columns);
 
 private:
     struct Line {

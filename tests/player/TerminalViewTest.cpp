@@ -3,6 +3,7 @@
 #include <deque>
 
 #include "core/GameStorage.h"
+#include "host/localization/Localization.h"
 #include "host/object/ObjectTemplate.h"
 #include "host/object/TemplateInstantiator.h"
 #include "host/scene/SceneManager.h"
@@ -150,6 +151,38 @@ TEST_F(TerminalViewTest, TheConsentScreenIsAQuestionToo) {
     EXPECT_TRUE(host::Application::quitRequested()) << "n declines";
     EXPECT_TRUE(GameStorage::HasKey("PermissionAgree")) << "Enter agrees";
     EXPECT_EQ(host::SceneManager::GetActiveScene().name(), "login_game");
+}
+
+TEST(TerminalBarTest, LinesFitTheTerminalCountingWideCharactersTwice) {
+    struct Case {
+        const char* text;
+        int columns;
+        const char* fitted;
+    };
+    for (const auto& c : {Case{"abcdef", 0, "abcdef"}, Case{"abcdef", 6, "abcdef"}, Case{"abcdefg", 6, "abc..."},
+                          Case{"下载更新", 8, "下载更新"}, Case{"下载更新x", 8, "下载..."},
+                          // A wide character that would straddle the cut goes whole.
+                          Case{"ab下载更新", 7, "ab下..."}, Case{"下载", 2, ".."}}) {
+        EXPECT_EQ(TerminalView::FitToColumns(c.text, c.columns), c.fitted) << c.text << " in " << c.columns;
+    }
+}
+
+TEST_F(TerminalViewTest, TheLineRewrittenInPlaceNeverWrapsInANarrowTerminal) {
+    host::Localization::SetCurrentLanguage("English");
+    Start({.yes = true, .prompts = true, .inPlace = true, .columns = [] { return 40; }});
+    ASSERT_TRUE(RunUntilFinished());
+    // Every rewrite of a stage's line, from its carriage return to the erase.
+    int rewrites = 0;
+    for (std::size_t at = 0; (at = out.find('\r', at)) != std::string::npos; ++at) {
+        const std::size_t end = out.find("\x1b[K", at);
+        ASSERT_NE(end, std::string::npos);
+        const std::string line = out.substr(at + 1, end - at - 1);
+        EXPECT_EQ(line, TerminalView::FitToColumns(line, 39)) << line;
+        EXPECT_EQ(line.find('\n'), std::string::npos);
+        ++rewrites;
+    }
+    EXPECT_GT(rewrites, 5);
+    EXPECT_NE(out.find("...\x1b[K"), std::string::npos) << "the long lines were cut";
 }
 
 TEST(TerminalBarTest, FillsToThePosition) {

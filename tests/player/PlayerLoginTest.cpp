@@ -26,13 +26,16 @@ struct PlayerRun {
     std::string output;
 };
 
-PlayerRun Play(const fs::path& scratch, const std::string& args, const std::string& typed) {
+// Uncapped frames come as fast as the machine draws them; paced ones at the
+// frame rate, so a count of them is also a least time for the network to answer.
+PlayerRun Play(const fs::path& scratch, const std::string& args, const std::string& typed, bool uncapped = true) {
     const fs::path in = scratch / "typed.txt";
     const fs::path out = scratch / "output.txt";
     std::ofstream(in) << typed;
     const std::string command = std::string("env -u RESIDENT_LOG_QUIET -u DISPLAY -u WAYLAND_DISPLAY '") +
-                                RESIDENT_PLAYER_EXE + "' --uncapped --data-dir '" + (scratch / "data").string() + "' " +
-                                args + " <'" + in.string() + "' >'" + out.string() + "' 2>&1";
+                                RESIDENT_PLAYER_EXE + "' " + (uncapped ? "--uncapped " : "") + "--data-dir '" +
+                                (scratch / "data").string() + "' " + args + " <'" + in.string() + "' >'" +
+                                out.string() + "' 2>&1";
     const int status = std::system(command.c_str());
     std::ifstream read(out, std::ios::binary);
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1,
@@ -75,19 +78,20 @@ TEST(PlayerLoginTest, LanguageAndSizeOptionsStayTheChoiceOfLaterRuns) {
     const auto shots = scratch.path() / "shots";
     const PlayerRun english =
         Play(scratch.path(),
-             "--language English --size 540x1200 --frames 300 --screenshot-every 300 '" + shots.string() + "'", "y\n");
+             "--language English --size 540x1200 --frames 480 --screenshot-every 480 '" + shots.string() + "'", "y\n",
+             false);
     EXPECT_EQ(english.exitCode, 0) << english.output;
     for (const char* text :
          {"== User Agreement and Privacy Policy ==", "[Enter/y] Agree   [n] Decline\n> y\n",
           "0.GetServerList 下载包体配置  Looking for game updates", "== Download update ==", "  [Enter] OK\n"})
         EXPECT_TRUE(Has(english, text)) << text << "\n" << english.output;
-    const auto frame = host::Image::ReadPng(shots / "frame-000300.png");
+    const auto frame = host::Image::ReadPng(shots / "frame-000480.png");
     ASSERT_TRUE(frame);
     EXPECT_EQ(frame->width, 540);
     EXPECT_EQ(frame->height, 1200);
 
     // The next start, without the option, speaks the language chosen before.
-    const PlayerRun again = Play(scratch.path(), "--frames 300", "");
+    const PlayerRun again = Play(scratch.path(), "--frames 480", "", false);
     EXPECT_TRUE(Has(again, "== Download update ==")) << again.output;
 
     const PlayerRun unknown = Play(scratch.path(), "--language Klingon --frames 10", "");

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/support/RatioReporter.h"
+#include "bench/support/Row.h"
 
 #include <cstdio>
 #include <map>
@@ -90,8 +91,8 @@ void BM_ZlibStreamingInflate(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kImageSize));
 }
 
-BENCHMARK(BM_Decode)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_ZlibStreamingInflate)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_Decode)->MinTime(1.0);
+BENCHMARK(BM_ZlibStreamingInflate)->MinTime(1.0);
 
 }  // namespace
 
@@ -100,6 +101,6 @@ BENCHMARK(BM_ZlibStreamingInflate)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 int main(int argc, char** argv) {
     using namespace resident;
     return bench::RunWithRatios(argc, argv, [](const bench::RatioReporter& r) {
-        r.PrintRatio("Decode / zlib streaming inflate time ratio", "BM_Decode", "BM_ZlibStreamingInflate", "%.3f");
+        bench::PrintRow(r, "decode 64 MiB", "BM_Decode", "BM_ZlibStreamingInflate");
     });
 }

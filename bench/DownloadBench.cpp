@@ -1,6 +1,9 @@
 // 64 files of 4 MiB from a loopback nginx through concurrent GetAsync calls,
-// against the curl program fetching the same files with the same parallelism.
-// Prints GetAsync's wall time as a ratio of curl's.
+// against the curl program fetching the same files with the same parallelism
+// and connection reuse, followed by md5sum of the same files: GetAsync
+// verifies every file it writes, so the peer does too. Prints GetAsync's
+// wall time as a ratio of the peer's, and the longest frame of the engine
+// while the update ran (the player must stay under 20 ms).
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 
@@ -12,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include "bench/support/RatioReporter.h"
+#include "bench/support/Row.h"
 
 #include <chrono>
 #include <cstdio>
@@ -22,6 +26,7 @@
 
 #include "downloads/DownloadFiles.h"
 #include "downloads/ResumableDownload.h"
+#include "host/crypto/Hasher.h"
 #include "host/log/Log.h"
 #include "host/net/HttpClient.h"
 #include "host/scene/Engine.h"
@@ -123,6 +128,13 @@ private:
     pid_t pid_ = -1;
 };
 
+bool RunToSuccess(std::vector<std::string> args) {
+    pid_t pid = Spawn(std::move(args));
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 Nginx& Server() {
     static Nginx server;
     return server;
@@ -139,6 +151,7 @@ void BM_GetAsync(benchmark::State& state) {
     for (int i = 0; i < kFiles; ++i)
         objects.push_back(
             Game::Downloads::test::ObjectFor(out / Nginx::Name(i), server.contents[static_cast<std::size_t>(i)]));
+    std::chrono::steady_clock::duration longestFrame{};
     for (auto _ : state) {
         state.PauseTiming();
         fs::remove_all(out);
@@ -153,12 +166,15 @@ void BM_GetAsync(benchmark::State& state) {
             return false;
         };
         while (pending()) {
+            const auto frameStart = std::chrono::steady_clock::now();
             engine.RunFrame();
+            longestFrame = std::max(longestFrame, std::chrono::steady_clock::now() - frameStart);
             host::net::HttpClient::Of(engine).Wait(1);
         }
         for (auto& t : tasks)
             if (t.status() != host::TaskStatus::Succeeded) state.SkipWithError("a download failed");
     }
+    state.counters["frame_max_ms"] = std::chrono::duration<double, std::milli>(longestFrame).count();
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kFiles *
                             static_cast<std::int64_t>(kFileSize));
 }
@@ -167,6 +183,12 @@ void BM_CurlParallel(benchmark::State& state) {
     auto& server = Server();
     if (!server.running()) return state.SkipWithError("nginx did not start");
     fs::path out = server.OutDir("curl");
+    {
+        std::ofstream list(server.OutDir("curl.md5"));
+        for (int i = 0; i < kFiles; ++i)
+            list << host::crypto::Md5Hex(server.contents[static_cast<std::size_t>(i)]) << "  "
+                 << (out / Nginx::Name(i)).string() << "\n";
+    }
     for (auto _ : state) {
         state.PauseTiming();
         fs::remove_all(out);
@@ -179,17 +201,16 @@ void BM_CurlParallel(benchmark::State& state) {
             args.push_back(server.Url(i));
         }
         state.ResumeTiming();
-        pid_t pid = Spawn(args);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        if (pid < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("curl failed");
+        if (!RunToSuccess(args)) state.SkipWithError("curl failed");
+        std::vector<std::string> sums = {"md5sum", "--quiet", "-c", (server.OutDir("curl.md5")).string()};
+        if (!RunToSuccess(sums)) state.SkipWithError("md5sum found a wrong file");
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kFiles *
                             static_cast<std::int64_t>(kFileSize));
 }
 
-BENCHMARK(BM_GetAsync)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_CurlParallel)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_GetAsync)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_CurlParallel)->UseRealTime()->Iterations(5);
 
 }  // namespace
 
@@ -198,6 +219,9 @@ BENCHMARK(BM_CurlParallel)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterat
 int main(int argc, char** argv) {
     using namespace resident;
     return bench::RunWithRatios(argc, argv, [](const bench::RatioReporter& r) {
-        r.PrintRatio("GetAsync / curl --parallel wall-time ratio", "BM_GetAsync", "BM_CurlParallel", "%.3f");
+        bench::PrintRow(r, "content update 64x4MiB", "BM_GetAsync", "BM_CurlParallel");
+        if (const auto* ours = r.Find("BM_GetAsync"); ours && ours->counters.count("frame_max_ms"))
+            std::printf("update frame time max ms: %.2f (ours %.2f ms / limit 20 ms)\n",
+                        ours->counters.at("frame_max_ms"), ours->counters.at("frame_max_ms"));
     });
 }

@@ -58,11 +58,9 @@ struct Indexes {
 };
 
 Indexes Build(const host::crypto::ByteSpan bytes) {
-    auto entries = AssetInfoList::Decode(bytes);
-    Indexes built{AssetInfoList::ParseAssetInfo(*entries), {}};
-    for (const auto& [key, info] : built.all)
-        if (info->UIAtlas) built.uiAtlas.emplace(key, info);
-    return built;
+    auto all = AssetIndex::Read(bytes);
+    auto uiAtlas = all->OnlyUIAtlas();
+    return {std::move(*all), std::move(uiAtlas)};
 }
 
 void BM_AssetListDecodeAndIndex(benchmark::State& state) {
@@ -113,10 +111,12 @@ void BM_JsonTeardown(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_AssetListDecodeAndIndex)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->MinTime(0.5);
-BENCHMARK(BM_AssetListTeardown)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->MinTime(0.5);
-BENCHMARK(BM_JsonParse)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->MinTime(0.5);
-BENCHMARK(BM_JsonTeardown)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->MinTime(0.5);
+BENCHMARK(BM_AssetListDecodeAndIndex)->Arg(10'000)->Arg(100'000)->Arg(1'000'000);
+// Freeing the arena takes microseconds; timing it until it adds up to the
+// usual half second would build the index a million times.
+BENCHMARK(BM_AssetListTeardown)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Iterations(5);
+BENCHMARK(BM_JsonParse)->Arg(10'000)->Arg(100'000)->Arg(1'000'000);
+BENCHMARK(BM_JsonTeardown)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Iterations(5);
 
 }  // namespace
 

@@ -87,13 +87,6 @@ void PutString(host::crypto::ByteVector& out, const std::optional<std::string>& 
     out.insert(out.end(), text->begin(), text->end());
 }
 
-constexpr std::string_view kZPak = "Assets/zPak/";
-
-void AddKey(AssetInfoList::Index& index, std::string key, const std::shared_ptr<const AssetInfo>& info) {
-    auto [at, added] = index.try_emplace(std::move(key), info);
-    if (!added) throw host::InvalidDataError("asset list: duplicate key \"" + at->first + "\"");
-}
-
 }  // namespace
 
 std::optional<std::vector<AssetInfo>> AssetInfoList::Decode(host::crypto::ByteSpan bytes) {
@@ -134,24 +127,7 @@ host::crypto::ByteVector AssetInfoList::Encode(const std::vector<AssetInfo>& ent
 }
 
 AssetInfoList::Index AssetInfoList::ParseAssetInfo(const std::vector<AssetInfo>& entries) {
-    Index index;
-    index.reserve(entries.size() * 3);
-    static const std::string kNone;
-    for (const auto& entry : entries) {
-        const auto shared = std::make_shared<const AssetInfo>(entry);
-        const AssetInfo& info = *shared;
-        const std::string& name = info.Name ? *info.Name : kNone;
-        const std::string_view dir = info.Dir ? std::string_view(*info.Dir) : std::string_view();
-        AddKey(index, name, shared);
-        AddKey(index, info.FullPath(), shared);
-        if (dir.starts_with(kZPak)) {
-            std::string shortPath;
-            shortPath.reserve(dir.size() - kZPak.size() + 1 + name.size());
-            shortPath.append(dir.substr(kZPak.size())).append("/").append(name);
-            AddKey(index, std::move(shortPath), shared);
-        }
-    }
-    return index;
+    return AssetIndex::FromEntries(entries);
 }
 
 }  // namespace resident

@@ -1,15 +1,13 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "host/crypto/Bytes.h"
+#include "resources/AssetIndex.h"
 #include "resources/AssetInfo.h"
 
 namespace resident {
@@ -23,9 +21,7 @@ namespace resident {
 //   bool:   one byte, 0 or 1
 class AssetInfoList {
 public:
-    // Every key of an entry shares that entry: copying strings three times
-    // per entry made building the index cost far more than decoding the list.
-    using Index = std::unordered_map<std::string, std::shared_ptr<const AssetInfo>>;
+    using Index = AssetIndex;
 
     enum class StringForm { Utf16, Utf8, Utf8UnknownLength };
 
@@ -37,8 +33,10 @@ public:
     static host::crypto::ByteVector Encode(const std::vector<AssetInfo>& entries, StringForm form = StringForm::Utf8);
 
     // Keys of each entry in file order: Name, the full path and, below
-    // "Assets/zPak/", the directory remainder + "/" + Name. A key that is
-    // already present throws host::InvalidDataError.
+    // "Assets/zPak/", the directory remainder + "/" + Name. An entry without
+    // a name has no keys. A key that is already present throws
+    // host::InvalidDataError. AssetIndex::Read does the same straight from
+    // the bytes, without the entries in between.
     static Index ParseAssetInfo(const std::vector<AssetInfo>& entries);
 };
 

@@ -120,29 +120,38 @@ host::Task<bool> ResMgr::LoadAssetList() {
         handle->Release();
         co_return false;
     }
+    bool adopted = false;
     try {
-        auto entries = AssetInfoList::Decode(text->bytes()).value_or(std::vector<AssetInfo>{});
-        auto index = std::make_shared<AssetInfoList::Index>(AssetInfoList::ParseAssetInfo(entries));
-        auto uiAtlas = std::make_shared<AssetInfoList::Index>();
-        for (const auto& [key, info] : *index)
-            if (info->UIAtlas) uiAtlas->emplace(key, info);
-        AssetNameToBundle = std::move(index);
-        AssetNameToBundleUIAtlas = std::move(uiAtlas);
+        adopted = AdoptAssetList(text->bytes());
     } catch (...) {
         handle->Release();
         throw;
     }
     handle->Release();
-    co_return true;
+    co_return adopted;
+}
+
+bool ResMgr::AdoptAssetList(host::crypto::ByteSpan bytes) {
+    auto read = AssetIndex::Read(bytes);
+    // "No list" is not an empty list: the content is missing its index, and
+    // starting on nothing would only fail later, one asset at a time.
+    if (!read) {
+        host::Log::Error(host::Format("[ResMgr] {0} holds no list", AssetListPath));
+        return false;
+    }
+    auto index = std::make_shared<const AssetInfoList::Index>(std::move(*read));
+    AssetNameToBundleUIAtlas = std::make_shared<const AssetInfoList::Index>(index->OnlyUIAtlas());
+    AssetNameToBundle = std::move(index);
+    return true;
 }
 
 bool ResMgr::CheckExist(std::string_view key) const {
-    return AssetNameToBundle->count(std::string(key)) > 0;
+    return AssetNameToBundle->count(key) > 0;
 }
 
 std::string ResMgr::GetAssetFullPath(std::string_view path) const {
-    auto it = AssetNameToBundle->find(std::string(path));
-    return it == AssetNameToBundle->end() ? std::string() : it->second->FullPath();
+    auto entry = AssetNameToBundle->Find(path);
+    return entry ? entry->FullPath() : std::string();
 }
 
 ResMgr::AssetHandle ResMgr::LoadAsset(const std::string& path, crates::AssetType type) {
@@ -150,9 +159,9 @@ ResMgr::AssetHandle ResMgr::LoadAsset(const std::string& path, crates::AssetType
         host::Log::Error("ResMgr 没有初始化");
         return nullptr;
     }
-    auto it = AssetNameToBundle->find(path);
-    if (it == AssetNameToBundle->end()) return nullptr;
-    auto handle = crates::Crates::LoadAsset(it->second->FullPath(), type);
+    auto entry = AssetNameToBundle->Find(path);
+    if (!entry) return nullptr;
+    auto handle = crates::Crates::LoadAsset(entry->FullPath(), type);
     if (!handle) return nullptr;
     if (type.Matches(handle->assetObject())) return handle;
     handle->Release();
@@ -179,12 +188,12 @@ host::Task<ResMgr::AssetHandle> ResMgr::LoadAssetAsync(std::string path, crates:
     if (!self) co_return nullptr;
     if (GameRegistry::CheckLogLevel(GameLogLevel::Info)) host::Log::Info("[ResMgr] start Load Asset " + path);
     const auto started = Clock::now();
-    auto it = AssetNameToBundle->find(path);
-    if (it == AssetNameToBundle->end()) {
+    auto entry = AssetNameToBundle->Find(path);
+    if (!entry) {
         host::Log::Warning("没有找到资源 : " + path + " , 需要区分大小写");
         co_return nullptr;
     }
-    const AssetInfo info = *it->second;
+    const AssetInfo info = entry->Info();
     auto handle = crates::Crates::LoadAssetAsync(info.FullPath(), type);
     if (!handle) co_return nullptr;
     if (StartupViewTiming::IsMainView(info.Name.value_or("")) && !PassesViewIdentity(handle)) {

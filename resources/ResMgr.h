@@ -43,12 +43,16 @@ public:
     host::Ref<host::Texture2D> EmptyTexture;
     float _lastCleanTime = 0;
     std::shared_ptr<const AssetInfoList::Index> AssetNameToBundle = std::make_shared<AssetInfoList::Index>();
-    std::shared_ptr<AssetInfoList::Index> AssetNameToBundleUIAtlas = std::make_shared<AssetInfoList::Index>();
+    std::shared_ptr<const AssetInfoList::Index> AssetNameToBundleUIAtlas = std::make_shared<AssetInfoList::Index>();
     std::shared_ptr<ViewAssetPrefetch> _viewPrefetch;
     std::int32_t _viewLoadGeneration = 0;
     std::int32_t _pendingViewLoads = 0;
 
     host::Task<bool> Initial();
+    // Replaces the index with the list in `bytes`. False when the bytes say
+    // "no list"; throws host::InvalidDataError for a fault of the list. Either
+    // way the index in place stays as it was.
+    bool AdoptAssetList(host::crypto::ByteSpan bytes);
     bool CheckExist(std::string_view key) const;
     std::string GetAssetFullPath(std::string_view path) const;
 

@@ -1,8 +1,12 @@
 #include "downloads/GzipPartsInflater.h"
 
+#include <libdeflate.h>
+#include <sys/mman.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <memory>
 
 namespace resident::Kestrel::Utility::Tools {
@@ -85,7 +89,69 @@ struct RawInflate {
     RawInflate& operator=(const RawInflate&) = delete;
 };
 
+struct DecompressorDeleter {
+    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
+
+// A buffer of `size` bytes. Large buffers ask for transparent huge pages
+// before the first byte is touched: faulting 64 MiB in 4 KiB pages costs
+// more than the zero-fill of the vector itself.
+void SizeOutput(Bytes& out, std::size_t size) {
+    Bytes().swap(out);
+    out.reserve(size);
+    constexpr std::uintptr_t kHuge = 2u << 20;
+    if (size >= 4 * kHuge) {
+        const auto begin = (reinterpret_cast<std::uintptr_t>(out.data()) + kHuge - 1) & ~(kHuge - 1);
+        const auto end = (reinterpret_cast<std::uintptr_t>(out.data()) + size) & ~(kHuge - 1);
+        if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    }
+    out.resize(size);
+}
+
+// The bytes [begin, end) of the parts in one buffer.
+Bytes Gather(const Sequence& data, std::size_t begin, std::size_t end) {
+    Bytes joined;
+    SizeOutput(joined, end - begin);
+    std::size_t at = 0;
+    data.Pieces(begin, end, [&](std::span<const std::uint8_t> piece) {
+        std::memcpy(joined.data() + at, piece.data(), piece.size());
+        at += piece.size();
+        return true;
+    });
+    return joined;
+}
+
 }  // namespace
+
+GzipPartsInflater::Outcome GzipPartsInflater::InflateWhole(std::span<const Bytes> parts, std::uint32_t limit,
+                                                           bool reserve, Bytes& out) {
+    const Sequence data(parts);
+    if (data.size() <= 17) return Outcome::BadHeader;
+    const std::size_t start = DeflateStart(data);
+    if (start == 0) return Outcome::BadHeader;
+    const Bytes body = Gather(data, start, data.size() - kTrailer);
+    std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> decompressor(libdeflate_alloc_decompressor());
+    if (!decompressor) return Inflate(parts, limit, reserve, out);
+
+    std::size_t capacity = reserve ? limit : std::min<std::size_t>(limit, std::max<std::size_t>(4 * body.size(), 1u << 20));
+    for (;;) {
+        SizeOutput(out, capacity);
+        std::size_t used = 0, produced = 0;
+        const libdeflate_result result = libdeflate_deflate_decompress_ex(
+            decompressor.get(), body.data(), body.size(), out.data(), capacity, &used, &produced);
+        if (result == LIBDEFLATE_INSUFFICIENT_SPACE && capacity < limit) {
+            capacity = std::min<std::size_t>(limit, 2 * capacity);
+            continue;
+        }
+        if (result == LIBDEFLATE_INSUFFICIENT_SPACE) return out.clear(), Outcome::Overflow;
+        if (result != LIBDEFLATE_SUCCESS) return Inflate(parts, limit, reserve, out);
+        out.resize(produced);
+        if (used != body.size()) return Outcome::Corrupt;  // data after the deflate stream
+        if (produced < limit) return Outcome::Truncated;
+        if (libdeflate_crc32(0, out.data(), out.size()) != data.Le32(data.size() - kTrailer)) return Outcome::Corrupt;
+        return Outcome::Done;
+    }
+}
 
 GzipPartsInflater::Outcome GzipPartsInflater::Inflate(std::span<const Bytes> parts, std::uint32_t limit, bool reserve,
                                                       Bytes& out) {
@@ -137,6 +203,9 @@ GzipPartsInflater::Outcome GzipPartsInflater::Inflate(std::span<const Bytes> par
         }
         return true;
     });
+    // Data after the end of the deflate stream is a fault even though the
+    // stream itself ended well.
+    if (outcome == Outcome::Corrupt) return outcome;
     if (!ended) return outcome == Outcome::Truncated || outcome == Outcome::Overflow ? outcome : Outcome::Corrupt;
     if (out.size() < limit) return Outcome::Truncated;
     if (crc != data.Le32(data.size() - kTrailer)) return Outcome::Corrupt;

@@ -24,6 +24,16 @@ public:
 
     // `reserve`: the limit is trusted, so the output is allocated once at that size.
     static Outcome Inflate(std::span<const Bytes> parts, std::uint32_t limit, bool reserve, Bytes& out);
+
+    // The same outcomes, inflating the whole member in one call straight
+    // into the output. The deflate data is gathered into one buffer first
+    // (the whole-buffer inflater reads one contiguous input); the image is
+    // never copied. Without `reserve` the output starts at four times the
+    // input and doubles while the stream needs more, so a size claimed by
+    // the trailer alone still never decides the allocation. A failure is
+    // classified again by the streaming inflater, which tells a cut stream
+    // from a corrupt one.
+    static Outcome InflateWhole(std::span<const Bytes> parts, std::uint32_t limit, bool reserve, Bytes& out);
 };
 
 }  // namespace resident::Kestrel::Utility::Tools

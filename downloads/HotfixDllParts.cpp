@@ -65,13 +65,13 @@ std::uint32_t StoredSize(std::span<const Bytes> parts, std::size_t total) {
     return isize;
 }
 
-// Inflates the parts one after the other into at most `limit` bytes. The
+// Inflates the parts into at most `limit` bytes. Without a signed record the
 // output grows with what the stream really yields, so a size claimed by the
 // gzip trailer alone never decides an allocation; a size the signed record
-// vouches for is reserved at once.
+// vouches for is allocated at once.
 Bytes InflateParts(std::span<const Bytes> parts, std::uint32_t limit, bool vouched) {
     Bytes image;
-    switch (GzipPartsInflater::Inflate(parts, limit, vouched, image)) {
+    switch (GzipPartsInflater::InflateWhole(parts, limit, vouched, image)) {
         case GzipPartsInflater::Outcome::Done:
             return image;
         case GzipPartsInflater::Outcome::BadHeader:

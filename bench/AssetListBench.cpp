@@ -129,7 +129,8 @@ int main(int argc, char** argv) {
             const std::string size = std::string(n).size() == 5 ? "10k" : std::string(n).size() == 6 ? "100k" : "1M";
             const std::string arg = std::string("/") + n;
             bench::PrintRow(r, "asset list " + size, "BM_AssetListDecodeAndIndex" + arg, "BM_JsonParse" + arg);
-            bench::PrintRow(r, "asset list teardown " + size, "BM_AssetListTeardown" + arg, "BM_JsonTeardown" + arg);
+            bench::PrintRow(r, "asset list teardown " + size, "BM_AssetListTeardown" + arg + "/iterations:5",
+                            "BM_JsonTeardown" + arg + "/iterations:5");
         }
         bench::PrintRow(r, "asset list 1M / 100k", "BM_AssetListDecodeAndIndex/1000000",
                         "BM_AssetListDecodeAndIndex/100000");

@@ -1,5 +1,7 @@
 #include "resources/AssetIndex.h"
 
+#include <sys/mman.h>
+
 #include <bit>
 #include <cstring>
 #include <stdexcept>
@@ -136,10 +138,9 @@ public:
     Builder(std::size_t entries, std::size_t textBytes) : storage_(std::make_shared<Storage>()) {
         storage_->records.reserve(entries);
         storage_->text.reserve(textBytes);
-        // At most three keys per entry, the table at most 60 % full.
-        const std::size_t capacity = std::bit_ceil(std::max<std::size_t>(16, entries * 5));
-        storage_->slots.resize(capacity);
-        storage_->mask = capacity - 1;
+        // At most three keys per entry, the table at most 75 % full.
+        Allocate(storage_->slots, std::bit_ceil(std::max<std::size_t>(16, entries * 4)));
+        storage_->mask = storage_->slots.size() - 1;
     }
 
     void Add(std::optional<std::string_view> name, std::optional<std::string_view> ex,
@@ -160,19 +161,49 @@ public:
         s.text.append(dir.value_or("")).append(1, '/').append(*name).append(ex.value_or(""));
         const auto index = static_cast<std::uint32_t>(s.records.size());
         s.records.push_back(record);
-        Insert(index << 2 | Storage::Bare);
-        Insert(index << 2 | Storage::Full);
-        if (dir && dir->starts_with(kZPak)) Insert(index << 2 | Storage::Short);
+        Queue(index << 2 | Storage::Bare);
+        Queue(index << 2 | Storage::Full);
+        if (dir && dir->starts_with(kZPak)) Queue(index << 2 | Storage::Short);
     }
 
-    AssetIndex Finish() && { return AssetIndex(std::move(storage_), false); }
+    AssetIndex Finish() && {
+        while (queued_ > 0) InsertOldest();
+        return AssetIndex(std::move(storage_), false);
+    }
 
 private:
-    void Insert(std::uint32_t key) {
+    // Each key lands on a random slot, and past a few thousand entries every
+    // landing is a cache miss. Keys wait here a few places, their slot
+    // prefetched, so that the misses overlap instead of coming one by one.
+    static constexpr std::size_t kQueue = 16;
+    struct Pending {
+        std::uint32_t key;
+        std::uint64_t hash;
+    };
+
+    void Queue(std::uint32_t key) {
         Storage& s = *storage_;
-        if ((s.keys + 1) * 5 > s.slots.size() * 3) Grow();
+        if ((s.keys + queued_ + 1) * 4 > s.slots.size() * 3) {
+            while (queued_ > 0) InsertOldest();
+            Grow();
+        }
+        if (queued_ == kQueue) InsertOldest();
+        const std::uint64_t hash = Hash(s.Key(key));
+        __builtin_prefetch(&s.slots[hash & s.mask], 1);
+        queue_[(first_ + queued_) % kQueue] = {key, hash};
+        ++queued_;
+    }
+
+    void InsertOldest() {
+        const Pending next = queue_[first_];
+        first_ = (first_ + 1) % kQueue;
+        --queued_;
+        Insert(next.key, next.hash);
+    }
+
+    void Insert(std::uint32_t key, std::uint64_t hash) {
+        Storage& s = *storage_;
         const std::string_view text = s.Key(key);
-        const std::uint64_t hash = Hash(text);
         const std::uint32_t tag = Tag(hash);
         for (std::size_t i = hash & s.mask;; i = (i + 1) & s.mask) {
             Storage::Slot& slot = s.slots[i];
@@ -186,10 +217,22 @@ private:
         if (s.records[key >> 2].flags & Storage::UIAtlas) ++s.uiAtlasKeys;
     }
 
+    // A large table is probed at random: on huge pages its probes stop
+    // missing the TLB as well as the cache. Asked for before the first touch.
+    static void Allocate(std::vector<Storage::Slot>& slots, std::size_t capacity) {
+        slots.reserve(capacity);
+        constexpr std::uintptr_t kHuge = 2u << 20;
+        const auto begin = (reinterpret_cast<std::uintptr_t>(slots.data()) + kHuge - 1) & ~(kHuge - 1);
+        const auto end = (reinterpret_cast<std::uintptr_t>(slots.data() + capacity)) & ~(kHuge - 1);
+        if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+        slots.resize(capacity);
+    }
+
     // Only when the entry count was a guess.
     void Grow() {
         Storage& s = *storage_;
-        std::vector<Storage::Slot> old(s.slots.size() * 2);
+        std::vector<Storage::Slot> old;
+        Allocate(old, s.slots.size() * 2);
         old.swap(s.slots);
         s.mask = s.slots.size() - 1;
         for (const auto& slot : old) {
@@ -201,6 +244,9 @@ private:
     }
 
     std::shared_ptr<Storage> storage_;
+    Pending queue_[kQueue] = {};
+    std::size_t first_ = 0;
+    std::size_t queued_ = 0;
 };
 
 std::string_view Storage::Key(std::uint32_t key) const {

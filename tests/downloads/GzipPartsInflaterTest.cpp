@@ -73,7 +73,9 @@ TEST(GzipPartsInflater, WholeAndStreamingAgreeOnEveryMember) {
                 Bytes streamed, whole;
                 const Outcome expected = GzipPartsInflater::Inflate(parts, limit, reserve, streamed);
                 EXPECT_EQ(GzipPartsInflater::InflateWhole(parts, limit, reserve, whole), expected);
-                if (expected == Outcome::Done) EXPECT_EQ(whole, image);
+                if (expected == Outcome::Done) {
+                    EXPECT_EQ(whole, image);
+                }
             }
         }
     }

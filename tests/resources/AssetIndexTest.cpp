@@ -68,7 +68,9 @@ void ExpectSameLookups(const AssetIndex& index, const std::map<std::string, Asse
         uiAtlas += info.UIAtlas;
         // Near misses: a prefix, a longer key, another case.
         for (const std::string& miss : {key.substr(0, key.size() - 1), key + "x", key + "/"})
-            if (!model.count(miss)) EXPECT_FALSE(index.count(miss)) << miss;
+            if (!model.count(miss)) {
+                EXPECT_FALSE(index.count(miss)) << miss;
+            }
     }
     EXPECT_EQ(index.OnlyUIAtlas().size(), uiAtlas);
     std::set<std::string> visited;

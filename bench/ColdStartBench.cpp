@@ -10,9 +10,9 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <functional>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -65,8 +65,8 @@ void BM_PlayerFirstFrame(benchmark::State& state) {
     int run = 0;
     Measure(state, [&] {
         const fs::path data = DataDir() / std::to_string(run++);
-        return std::vector<std::string>{RESIDENT_PLAYER, "--frames", "1", "--headless", "--uncapped", "--yes",
-                                        "--data-dir", data.string()};
+        return std::vector<std::string>{RESIDENT_PLAYER, "--frames", "1",          "--headless",
+                                        "--uncapped",    "--yes",    "--data-dir", data.string()};
     });
 }
 

@@ -133,12 +133,13 @@ GzipPartsInflater::Outcome GzipPartsInflater::InflateWhole(std::span<const Bytes
     std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> decompressor(libdeflate_alloc_decompressor());
     if (!decompressor) return Inflate(parts, limit, reserve, out);
 
-    std::size_t capacity = reserve ? limit : std::min<std::size_t>(limit, std::max<std::size_t>(4 * body.size(), 1u << 20));
+    std::size_t capacity =
+        reserve ? limit : std::min<std::size_t>(limit, std::max<std::size_t>(4 * body.size(), 1u << 20));
     for (;;) {
         SizeOutput(out, capacity);
         std::size_t used = 0, produced = 0;
-        const libdeflate_result result = libdeflate_deflate_decompress_ex(
-            decompressor.get(), body.data(), body.size(), out.data(), capacity, &used, &produced);
+        const libdeflate_result result = libdeflate_deflate_decompress_ex(decompressor.get(), body.data(), body.size(),
+                                                                          out.data(), capacity, &used, &produced);
         if (result == LIBDEFLATE_INSUFFICIENT_SPACE && capacity < limit) {
             capacity = std::min<std::size_t>(limit, 2 * capacity);
             continue;

@@ -303,7 +303,8 @@ std::string AssetIndex::Entry::FullPath() const {
 AssetIndex::AssetIndex() : AssetIndex(Builder(0, 0).Finish()) {}
 
 AssetIndex::AssetIndex(std::shared_ptr<const Storage> storage, bool uiAtlasOnly)
-    : storage_(std::move(storage)), uiAtlasOnly_(uiAtlasOnly),
+    : storage_(std::move(storage)),
+      uiAtlasOnly_(uiAtlasOnly),
       size_(uiAtlasOnly ? storage_->uiAtlasKeys : storage_->keys) {}
 
 std::optional<AssetIndex> AssetIndex::Read(host::crypto::ByteSpan bytes) {

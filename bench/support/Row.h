@@ -31,8 +31,8 @@ inline bool PrintRow(const RatioReporter& r, const std::string& name, const std:
     const RatioReporter::Figures* a = r.Find(ours);
     const RatioReporter::Figures* b = r.Find(peer);
     if (!a || !b || b->time <= 0) return false;
-    std::printf("%s: %.2f (ours %s / peer %s)\n", name.c_str(), a->time / b->time,
-                FormatTime(a->time).c_str(), FormatTime(b->time).c_str());
+    std::printf("%s: %.2f (ours %s / peer %s)\n", name.c_str(), a->time / b->time, FormatTime(a->time).c_str(),
+                FormatTime(b->time).c_str());
     return true;
 }
 

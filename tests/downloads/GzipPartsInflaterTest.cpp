@@ -51,9 +51,13 @@ TEST(GzipPartsInflater, WholeAndStreamingAgreeOnEveryMember) {
         {"CRC flipped", [](Bytes& g) { g[g.size() - 8] ^= 1; }},
         {"deflate byte flipped", [](Bytes& g) { g[g.size() / 2] ^= 0x5A; }},
         {"block type 3", [](Bytes& g) { g[10] |= 0x06; }},
-        {"data after the stream", [](Bytes& g) { g.insert(g.end() - 8, {1, 2, 3}); }},
+        {"data after the stream",
+         [](Bytes& g) {
+             g.insert(g.end() - 8, {1, 2, 3});
+         }},
         {"reserved flag", [](Bytes& g) { g[3] = 0x20; }},
-        {"name never ends", [](Bytes& g) {
+        {"name never ends",
+         [](Bytes& g) {
              g[3] = 0x08;
              std::fill(g.begin() + 10, g.end(), 'n');
          }},

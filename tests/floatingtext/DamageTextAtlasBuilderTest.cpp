@@ -30,15 +30,15 @@ TEST(DamageTextAtlasBuilderTest, BuildsAValidAtlasTheSameWayTwice) {
     auto built = DamageTextAtlasBuilder::Build(LatinInput(), &error);
     ASSERT_TRUE(built) << error;
     host::test::TempDir a, b;
-    ASSERT_TRUE(DamageTextAtlasBuilder::Write(*built, a.path(), "en"));
-    ASSERT_TRUE(DamageTextAtlasBuilder::Write(*DamageTextAtlasBuilder::Build(LatinInput(), &error), b.path(), "en"));
-    for (const char* file : {"en.atlas.json", "en_shared.png", "en_language.png"}) {
+    DamageTextAtlasBuilder::Write(*built, a.path(), "en");
+    DamageTextAtlasBuilder::Write(*DamageTextAtlasBuilder::Build(LatinInput(), &error), b.path(), "en");
+    for (const char* file : {"en.glyphatlas", "en_shared.png", "en_language.png"}) {
         auto first = host::PackagedFiles(a.path()).Read(file);
         ASSERT_TRUE(first) << file;
         EXPECT_EQ(first, host::PackagedFiles(b.path()).Read(file)) << file;
     }
 
-    auto loaded = DamageTextGlyphAtlasFile::Load(a.path() / "en.atlas.json", &error);
+    auto loaded = DamageTextGlyphAtlasFile::Load(a.path() / "en.glyphatlas", &error);
     ASSERT_TRUE(loaded) << error;
     std::optional<std::string> invalid;
     EXPECT_TRUE(loaded->atlas->ValidateRuntime("en", invalid)) << invalid.value_or("");

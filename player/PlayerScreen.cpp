@@ -67,9 +67,9 @@ void PlayerScreen::Attach(host::Engine& engine) {
     };
     // Log lines on the same terminal would break into the lines it rewrites.
     if (view.inPlace && ::isatty(STDERR_FILENO) == 1) {
-        const auto log = host::Application::persistentDataPath() / "player.log";
-        host::Log::SetConsoleFile(log.string());
-        std::printf("resident-player: the log goes to %s\n", log.c_str());
+        logFile_ = host::Application::persistentDataPath() / "player.log";
+        host::Log::SetConsoleFile(logFile_.string());
+        std::printf("resident-player: the log goes to %s\n", logFile_.c_str());
     }
     terminal_ = std::make_unique<TerminalView>(
         engine, view,

@@ -82,7 +82,11 @@ float ArcSideways(float t) {
 
 class CurveTest : public ::testing::TestWithParam<CurveCase> {};
 
-TEST_P(CurveTest, HitsItsKeys) {
+// At a key a curve is its key's value whatever the slopes; between keys the
+// slopes bend it (cubic Hermite), so the cases between keys tell a slope that
+// is ignored or misapplied from the right one. A straight line would give
+// 1.25 and 1.275 on the settle, 0.25 on the arc's rise, -0.5 on its fall.
+TEST_P(CurveTest, PassesThroughItsKeysAndBendsWithTheirSlopes) {
     EXPECT_NEAR(GetParam().curve(GetParam().time), GetParam().value, 1e-5f);
 }
 
@@ -103,7 +107,13 @@ INSTANTIATE_TEST_SUITE_P(
                       CurveCase{"ArcRampMiddle", ArcSideways, 0.375f, 0.5f},
                       CurveCase{"SuperTextStart", FloatingTextInstance::EvaluateSuperTextScale, 0.0f, 0.9f},
                       CurveCase{"SuperTextPeak", FloatingTextInstance::EvaluateSuperTextScale, 0.055f, 1.16f},
-                      CurveCase{"SuperBgAlpha", FloatingTextInstance::EvaluateSuperBackgroundAlpha, 0.76f, 0.46f}),
+                      CurveCase{"SuperBgAlpha", FloatingTextInstance::EvaluateSuperBackgroundAlpha, 0.76f, 0.46f},
+                      CurveCase{"StandardSettleMiddle", StandardScale, 0.4f, 1.2060000f},
+                      CurveCase{"StandardSettleQuarter", StandardScale, 18.5f / 60, 1.2348750f},
+                      CurveCase{"ArcRiseMiddle", ArcHeight, 2.5f / 60, 0.3167311f},
+                      CurveCase{"ArcFallMiddle", ArcHeight, (5.0f / 60 + 0.75f) / 2, 0.2763085f},
+                      CurveCase{"SuperTextAlphaMiddle", FloatingTextInstance::EvaluateSuperTextAlpha, 0.85f,
+                                0.2919231f}),
     [](const ::testing::TestParamInfo<CurveCase>& p) { return p.param.name; });
 
 TEST(FloatingTextInstanceTest, ArcPeaksNearAFifthOfASecond) {

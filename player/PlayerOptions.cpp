@@ -48,7 +48,7 @@ std::vector<PlayerOption> MakeTable() {
     return {
         Text("--scene", "NAME|INDEX", "built-in scene to boot (default: the first one)", &PlayerOptions::scene),
         // The names come from the parser's own table, so --help cannot leave one out.
-        Text("--platform", "NAME", "platform to run as: " + host::PlatformChoices() + "\n(default: linux)",
+        Text("--platform", "NAME", "platform to run as (default: linux):\n" + host::PlatformChoices(),
              &PlayerOptions::platform),
         Text("--data-dir", "DIR",
              "folder for stored preferences and downloads\n(default: $XDG_DATA_HOME/resident or "
@@ -160,6 +160,8 @@ std::string PlayerUsage() {
         "runs the frame loop: in a window where a display exists, otherwise offscreen\n"
         "with the login screen in the terminal. Content comes from an embedded\n"
         "loopback server over the demo's CDN folder unless --cdn says otherwise.\n"
+        "q or Esc in the window, closing it, Ctrl-C or SIGTERM end a run, which\n"
+        "closes with one line: frames, time and where the log is.\n"
         "\n"
         "options:\n";
     for (const auto& option : PlayerOptionTable()) {

@@ -36,8 +36,7 @@ PlayerOption Switch(std::string_view name, std::string_view alias, std::string h
             }};
 }
 
-PlayerOption Text(std::string_view name, std::string_view value, std::string help,
-                  std::string PlayerOptions::*field) {
+PlayerOption Text(std::string_view name, std::string_view value, std::string help, std::string PlayerOptions::*field) {
     return {name, "", value, help, [field](PlayerOptions& o, std::span<const std::string> v, std::string&) {
                 o.*field = v[0];
                 return true;

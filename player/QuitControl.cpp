@@ -65,7 +65,8 @@ void QuitControl::Frame() {
         return;
     }
     const bool q = host::Input::GetKeyDown(host::KeyCode::Q);
-    const bool escape = host::Input::GetKeyDown(host::KeyCode::Escape) && !GameMgr::EscapeIsBackKey(host::Application::platform());
+    const bool escape =
+        host::Input::GetKeyDown(host::KeyCode::Escape) && !GameMgr::EscapeIsBackKey(host::Application::platform());
     if ((q || escape) && !TypingIntoAField(engine_)) engine_.RequestQuit();
 }
 

@@ -130,8 +130,11 @@ TEST(FloatingTextDemoTest, DrawsEachPopupInItsColourWhereItWasSpawned) {
         EXPECT_EQ(outside, 0);
     }
     const auto background = near(31, 36, 51);
-    for (auto [x, y] : {std::pair{0, 0}, {image->width - 1, 0}, {0, image->height - 1},
-                        {image->width - 1, image->height - 1}, {image->width / 2, image->height / 2}})
+    for (auto [x, y] : {std::pair{0, 0},
+                        {image->width - 1, 0},
+                        {0, image->height - 1},
+                        {image->width - 1, image->height - 1},
+                        {image->width / 2, image->height / 2}})
         EXPECT_TRUE(background(image->at(x, y))) << x << "," << y;
 }
 

@@ -35,9 +35,9 @@ std::vector<DamageTextGlyph> UnevenGlyphs(bool withEight) {
     auto glyphs = test::ValidGlyphs();
     glyphs[1] = Glyph(1, u'1', GlyphRenderMode::SharedSdfGlyph, 0.6f, 0.6f);  // centre 0.3 - 0.1 = 0.2
     glyphs[11] = Glyph(11, u'-', GlyphRenderMode::SharedSdfGlyph, 0.6f, 0.2f);
-    glyphs[11].bearing.y = 0.4f;                                              // centre 0.5
+    glyphs[11].bearing.y = 0.4f;  // centre 0.5
     glyphs[8] = Glyph(8, withEight ? u'8' : u'Z', GlyphRenderMode::SharedSdfGlyph, 0.6f, 1.4f);
-    glyphs[8].bearing.y = -0.3f;                                              // centre 0.4
+    glyphs[8].bearing.y = -0.3f;  // centre 0.4
     return glyphs;
 }
 

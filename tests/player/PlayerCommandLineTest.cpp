@@ -28,9 +28,10 @@ using host::test::ProgramRun;
 using host::test::Quoted;
 
 ProgramRun Player(const host::test::TempDir& scratch, const std::string& args) {
-    return host::test::RunProgram("env", "-u DISPLAY -u WAYLAND_DISPLAY " + Quoted(RESIDENT_PLAYER_EXE) +
-                                             " --uncapped --headless --data-dir " +
-                                             Quoted(scratch.path() / "data") + " " + args,
+    return host::test::RunProgram("env",
+                                  "-u DISPLAY -u WAYLAND_DISPLAY " + Quoted(RESIDENT_PLAYER_EXE) +
+                                      " --uncapped --headless --data-dir " + Quoted(scratch.path() / "data") + " " +
+                                      args,
                                   scratch.path());
 }
 

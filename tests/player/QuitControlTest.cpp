@@ -7,10 +7,10 @@
 #include "host/app/Application.h"
 #include "host/input/Input.h"
 #include "host/scene/SceneObject.h"
+#include "host/time/Clock.h"
 #include "host/ui/EventSystem.h"
 #include "host/ui/InputField.h"
 #include "player/QuitControl.h"
-#include "host/time/Clock.h"
 #include "support/EngineFixture.h"
 
 namespace resident::player {

@@ -26,8 +26,7 @@ std::string Quoted(const std::filesystem::path& path) {
 ProgramRun RunProgram(const std::string& program, const std::string& arguments, const std::filesystem::path& scratch) {
     const auto out = scratch / "program.stdout";
     const auto err = scratch / "program.stderr";
-    const std::string command =
-        Quoted(program) + " " + arguments + " </dev/null >" + Quoted(out) + " 2>" + Quoted(err);
+    const std::string command = Quoted(program) + " " + arguments + " </dev/null >" + Quoted(out) + " 2>" + Quoted(err);
     const int status = std::system(command.c_str());
     ProgramRun run;
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

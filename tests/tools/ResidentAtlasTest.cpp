@@ -119,8 +119,7 @@ TEST_F(AtlasToolOutputPacked, LoadsAsAGlyphAtlasWithItsTextures) {
     const fs::path cdn = dir_.path() / "cdn";
     const ProgramRun pack = host::test::RunProgram(
         RESIDENT_PACK_EXE,
-        "--source " + Quoted(source) + " --cdn " + Quoted(cdn) + " --app " + Quoted(dir_.path() / "app"),
-        dir_.path());
+        "--source " + Quoted(source) + " --cdn " + Quoted(cdn) + " --app " + Quoted(dir_.path() / "app"), dir_.path());
     ASSERT_EQ(pack.exitCode, 0) << pack.err;
 
     crates::CratesSettings::cacheFolder = dir_.path() / "cache";

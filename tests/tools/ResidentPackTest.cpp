@@ -105,8 +105,8 @@ TEST_F(ResidentPackCli, NamesEachInputItCannotPackAndWritesNothing) {
         {"a .png that is not a PNG", "Assets/zPak/UI/Broken.png", "GIF89a not a png", "not a PNG image"},
         {"a template that is not JSON", "Assets/zPak/UI/Broken.prefab", R"({"name": "Broken", )", "Broken"},
         {"a JSON file that is not JSON", "Assets/zPak/Main/Broken.json", "{\"a\": 1,,}", "Broken.json"},
-        {"an audio list that is not JSON", "Assets/zPak/AudioInfo.json", "{\"Hit\": ",
-         "AudioInfo.json must be a JSON object"},
+        {"an audio list that is not JSON", "Assets/zPak/AudioInfo.json",
+         "{\"Hit\": ", "AudioInfo.json must be a JSON object"},
         {"an audio list naming no audio bundle", "Assets/zPak/AudioInfo.json", R"({"Hit": "MainView"})",
          "Hit names MainView, which is not an audio bundle of the content"},
     };

@@ -170,8 +170,8 @@ void AddFile(const fs::path& file, const fs::path& source, std::vector<Asset>& a
     if (ext == ".spriteatlas") return AddAtlas(file, fullPath, assets, consumed);
     if (RenderAssetPacker::Handles(ext)) {
         auto packed = RenderAssetPacker::Pack(file, fullPath, source);
-        assets.push_back({fullPath, std::move(packed.type), std::move(packed.data), InfoOf(fullPath),
-                          std::move(packed.bundleOf)});
+        assets.push_back(
+            {fullPath, std::move(packed.type), std::move(packed.data), InfoOf(fullPath), std::move(packed.bundleOf)});
         return;
     }
     Asset asset{fullPath, TypeOf(ext), ReadBytes(file), InfoOf(fullPath)};

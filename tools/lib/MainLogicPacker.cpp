@@ -72,7 +72,7 @@ std::vector<MainLogicAsset> MainLogicPacker::Pack(const fs::path& image, int par
     }
     assets.push_back({AssetPath(kRecordName), host::crypto::ToByteVector(record.Encode(seed))});
     tools::WriteFile(appFolder / kPublicKeyFile,
-              host::crypto::Ed25519PublicKeyToPem(host::crypto::Ed25519DerivePublicKey(seed)));
+                     host::crypto::Ed25519PublicKeyToPem(host::crypto::Ed25519DerivePublicKey(seed)));
     return assets;
 }
 

@@ -72,9 +72,7 @@ void WriteFile(const fs::path& path, host::crypto::ByteSpan bytes, FileAccess ac
     CreateFolders(path.parent_path());
     const mode_t mode = access == FileAccess::Private ? 0600 : 0666;
     Descriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode));
-    const auto fail = [&](int error) {
-        throw host::IoError("cannot write " + path.string() + ": " + Reason(error));
-    };
+    const auto fail = [&](int error) { throw host::IoError("cannot write " + path.string() + ": " + Reason(error)); };
     if (fd.get() < 0) fail(errno);
     // An existing file keeps its mode through O_TRUNC; a secret must not stay readable by others.
     if (access == FileAccess::Private && ::fchmod(fd.get(), 0600) != 0) fail(errno);

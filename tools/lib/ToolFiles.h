@@ -19,8 +19,7 @@ enum class FileAccess {
 // wrong), writes host::IoError.
 host::crypto::ByteVector ReadFile(const std::filesystem::path& path);
 // Creates the missing folders above `path`, then writes the whole file.
-void WriteFile(const std::filesystem::path& path, host::crypto::ByteSpan bytes,
-               FileAccess access = FileAccess::Shared);
+void WriteFile(const std::filesystem::path& path, host::crypto::ByteSpan bytes, FileAccess access = FileAccess::Shared);
 void WriteFile(const std::filesystem::path& path, std::string_view text, FileAccess access = FileAccess::Shared);
 void CreateFolders(const std::filesystem::path& folder);
 

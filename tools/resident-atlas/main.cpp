@@ -43,8 +43,8 @@ constexpr const char* kUsage =
     "Quiet unless standard error is a terminal or something fails. Exit status:\n"
     "0 done, 1 an input or a write failed, 2 a usage error.\n";
 
-constexpr std::array kValueOptions{"language", "font", "out", "language-font", "face", "words",
-                                   "sprite38", "sprite39", "sprite40", "size", "spread"};
+constexpr std::array kValueOptions{"language", "font",     "out",      "language-font", "face",  "words",
+                                   "sprite38", "sprite39", "sprite40", "size",          "spread"};
 
 int Fail(const std::string& message) {
     std::cerr << "resident-atlas: " << message << "\n";
@@ -90,8 +90,8 @@ int main(int argc, char** argv) {
             std::cout << kUsage;
             return 0;
         }
-        const bool known = key.starts_with("--") && std::find(kValueOptions.begin(), kValueOptions.end(),
-                                                              key.substr(2)) != kValueOptions.end();
+        const bool known = key.starts_with("--") &&
+                           std::find(kValueOptions.begin(), kValueOptions.end(), key.substr(2)) != kValueOptions.end();
         if (!known) return Usage("unknown option " + key);
         if (i + 1 >= argc) return Usage(key + " needs a value");
         args[key.substr(2)] = argv[++i];
@@ -145,8 +145,7 @@ int main(int argc, char** argv) {
     }
     if (::isatty(STDERR_FILENO) == 1)
         std::cerr << "resident-atlas: " << input.languageName << ": " << built->atlas->Glyphs().size()
-                  << " glyphs, shared " << built->sharedAtlas.width << "x" << built->sharedAtlas.height
-                  << ", language " << built->languageAtlas.width << "x" << built->languageAtlas.height << " in "
-                  << args["out"] << "\n";
+                  << " glyphs, shared " << built->sharedAtlas.width << "x" << built->sharedAtlas.height << ", language "
+                  << built->languageAtlas.width << "x" << built->languageAtlas.height << " in " << args["out"] << "\n";
     return 0;
 }

@@ -12,6 +12,7 @@
 #include "host/graphics/RenderTexture.h"
 #include "host/log/Log.h"
 #include "host/window/Window.h"
+#include "tools/lib/ToolFiles.h"
 
 namespace resident::player {
 
@@ -92,11 +93,12 @@ void PlayerScreen::Attach(host::Engine& engine) {
 void PlayerScreen::Capture(host::Engine& engine) {
     if (++frames_ % options_.screenshotEvery != 0) return;
     const auto path = std::filesystem::path(options_.screenshotDir) / FrameName(frames_);
-    if (engine.Service<host::RenderPipeline>().screen().WritePng(path)) {
+    try {
+        tools::WriteFile(path, engine.Service<host::RenderPipeline>().screen().ReadPixels().EncodePng());
         ++written_;
-        return;
+    } catch (const std::exception& e) {
+        host::Log::Warning(std::string("[Player] ") + e.what());
     }
-    host::Log::Warning("[Player] could not write " + path.string());
 }
 
 void PlayerScreen::Finish() {

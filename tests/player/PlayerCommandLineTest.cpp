@@ -66,6 +66,9 @@ TEST(PlayerCommandLineTest, RefusesWhatItCannotRunWithAReason) {
         {"--data-dir " + Quoted(scratch.path() / "occupied/data") + " --frames 1", 1,
          "cannot create the data folder " + (scratch.path() / "occupied/data").string() + ": Not a directory"},
         {"--scene nowhere --frames 1", 2, "no built-in scene 'nowhere'; the player has: 0 "},
+        {"--render-floating-text " + Quoted(scratch.path() / "occupied/burst.png"), 1,
+         "cannot render floating text: cannot create the folder " + (scratch.path() / "occupied").string() +
+             ": Not a directory"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);

@@ -205,7 +205,7 @@ std::vector<Asset> CollectAssets(const PackOptions& options, std::vector<PackPro
     for (const auto& file : files) {
         try {
             AddFile(file, source, assets, consumed);
-        } catch (const host::Error& e) {
+        } catch (const std::exception& e) {  // whatever a reader throws, it is this file's fault
             problems.push_back(ProblemOf(file, source, e.what()));
             if (!options.keepGoing) break;
         }
@@ -270,7 +270,9 @@ std::optional<Asset> AudioListOf(const std::vector<Asset>& assets, const PackOpt
         const std::string path = AudioPacker::kAudioListPath;
         return Asset{path, "text", ByteVector(list->begin(), list->end()), InfoOf(path)};
     } catch (const host::InvalidDataError& e) {
-        problems.push_back({(options.source / AudioPacker::kAudioListPath).string(), e.what()});
+        // The tree's own list is at fault, or else the audio bundles, which the reason names.
+        const fs::path ownList = options.source / AudioPacker::kAudioListPath;
+        problems.push_back({(fs::exists(ownList) ? ownList : options.source / "Assets").string(), e.what()});
         return std::nullopt;
     }
 }

@@ -30,8 +30,7 @@ using host::test::Quoted;
 ProgramRun Player(const host::test::TempDir& scratch, const std::string& args) {
     return host::test::RunProgram("env",
                                   "-u DISPLAY -u WAYLAND_DISPLAY " + Quoted(RESIDENT_PLAYER_EXE) +
-                                      " --uncapped --headless --data-dir " + Quoted(scratch.path() / "data") + " " +
-                                      args,
+                                      " --headless --data-dir " + Quoted(scratch.path() / "data") + " " + args,
                                   scratch.path());
 }
 
@@ -80,11 +79,12 @@ TEST(PlayerCommandLineTest, RefusesWhatItCannotRunWithAReason) {
     EXPECT_NE(scenes.err.find(" main"), std::string::npos) << "scenes are listed by name too: " << scenes.err;
 }
 
+// Two seconds at the player's own pace: the boot's downloads are over by then.
 TEST(PlayerCommandLineTest, ARunThatEndsOnItsOwnSaysSoInOneLine) {
     host::test::TempDir scratch;
-    const ProgramRun run = Player(scratch, "--scene main --frames 30");
+    const ProgramRun run = Player(scratch, "--scene main --frames 120");
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_NE(run.out.find("resident-player: stopped after 30 frames in "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("resident-player: stopped after 120 frames in "), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("; the log is in standard error\n"), std::string::npos) << run.out;
 }
 

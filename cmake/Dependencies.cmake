@@ -1,4 +1,5 @@
-# The libraries of DESIGN.md's table; scripts/setup installs all of them.
+# The libraries the project builds on, all Debian packages that scripts/setup installs
+# (README.md, Libraries).
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(nlohmann_json 3.11 REQUIRED)

@@ -15,3 +15,7 @@ write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/residentConfigVersi
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/residentConfig.cmake
               ${CMAKE_CURRENT_BINARY_DIR}/residentConfigVersion.cmake
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/resident)
+
+# The application folder, where the installed player looks for it relative to
+# its own location (<prefix>/bin/../share/resident/app).
+install(DIRECTORY app/ DESTINATION ${CMAKE_INSTALL_DATADIR}/resident/app)

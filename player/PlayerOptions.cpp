@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "host/app/RuntimePlatform.h"
+
 namespace resident::player {
 
 namespace {
@@ -27,15 +29,14 @@ bool ScreenSize(const std::string& text, int& width, int& height) {
     return true;
 }
 
-PlayerOption Switch(std::string_view name, std::string_view alias, std::string_view help, bool PlayerOptions::*field) {
+PlayerOption Switch(std::string_view name, std::string_view alias, std::string help, bool PlayerOptions::*field) {
     return {name, alias, "", help, [field](PlayerOptions& o, std::span<const std::string>, std::string&) {
                 o.*field = true;
                 return true;
             }};
 }
 
-PlayerOption Text(std::string_view name, std::string_view value, std::string_view help,
-                  std::string PlayerOptions::*field) {
+PlayerOption Text(std::string_view name, std::string_view value, std::string help, std::string PlayerOptions::*field) {
     return {name, "", value, help, [field](PlayerOptions& o, std::span<const std::string> v, std::string&) {
                 o.*field = v[0];
                 return true;
@@ -45,14 +46,20 @@ PlayerOption Text(std::string_view name, std::string_view value, std::string_vie
 std::vector<PlayerOption> MakeTable() {
     return {
         Text("--scene", "NAME|INDEX", "built-in scene to boot (default: the first one)", &PlayerOptions::scene),
-        Text("--platform", "NAME", "platform to run as: android, ios, windows, webgl, editor, linux\n(default: linux)",
+        // The names come from the parser's own table, so --help cannot leave one out.
+        Text("--platform", "NAME", "platform to run as (default: linux):\n" + host::PlatformChoices(),
              &PlayerOptions::platform),
         Text("--data-dir", "DIR",
              "folder for stored preferences and downloads\n(default: $XDG_DATA_HOME/resident or "
              "~/.local/share/resident)",
              &PlayerOptions::dataDir),
-        Text("--app-dir", "DIR", "the packaged application folder (default: the demo's, else beside the player)",
-             &PlayerOptions::appDir),
+        {"--app", "--app-dir", "DIR",
+         "the packaged application folder (default: share/resident/app\nbeside an installed player, else the "
+         "demo's in the build tree)",
+         [](PlayerOptions& o, std::span<const std::string> v, std::string&) {
+             o.appDir = v[0];
+             return true;
+         }},
         Text("--cdn", "URL", "content server to use instead of the embedded loopback server (nginx, a real CDN)",
              &PlayerOptions::cdn),
         Text("--cdn-dir", "DIR", "folder the embedded content server serves (default: the demo's CDN folder)",
@@ -152,6 +159,8 @@ std::string PlayerUsage() {
         "runs the frame loop: in a window where a display exists, otherwise offscreen\n"
         "with the login screen in the terminal. Content comes from an embedded\n"
         "loopback server over the demo's CDN folder unless --cdn says otherwise.\n"
+        "q or Esc in the window, closing it, Ctrl-C or SIGTERM end a run, which\n"
+        "closes with one line: frames, time and where the log is.\n"
         "\n"
         "options:\n";
     for (const auto& option : PlayerOptionTable()) {

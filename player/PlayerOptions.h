@@ -13,7 +13,7 @@ struct PlayerOptions {
     std::string scene;  // name or build index; empty = the first built-in scene
     std::string platform = "linux";
     std::string dataDir;  // empty = ~/.local/share/resident (or $XDG_DATA_HOME)
-    std::string appDir;   // empty = the demo's application folder, else the "app" folder beside the player
+    std::string appDir;   // empty = share/resident/app beside an installed player, else the demo's
     int frames = -1;      // negative = until quit
     bool uncapped = false;
     bool yes = false;
@@ -35,7 +35,7 @@ struct PlayerOption {
     std::string_view name;
     std::string_view alias;   // "" for none
     std::string_view values;  // the value names shown by --help ("N DIR"); "" for a switch
-    std::string_view help;    // may hold line breaks
+    std::string help;         // may hold line breaks
     // Stores the option's values (as many as `values` names); false with `error` when they do not fit.
     std::function<bool(PlayerOptions&, std::span<const std::string>, std::string& error)> apply;
 

@@ -12,6 +12,7 @@
 #include "host/graphics/RenderTexture.h"
 #include "host/log/Log.h"
 #include "host/window/Window.h"
+#include "tools/lib/ToolFiles.h"
 
 namespace resident::player {
 
@@ -67,9 +68,9 @@ void PlayerScreen::Attach(host::Engine& engine) {
     };
     // Log lines on the same terminal would break into the lines it rewrites.
     if (view.inPlace && ::isatty(STDERR_FILENO) == 1) {
-        const auto log = host::Application::persistentDataPath() / "player.log";
-        host::Log::SetConsoleFile(log.string());
-        std::printf("resident-player: the log goes to %s\n", log.c_str());
+        logFile_ = host::Application::persistentDataPath() / "player.log";
+        host::Log::SetConsoleFile(logFile_.string());
+        std::printf("resident-player: the log goes to %s\n", logFile_.c_str());
     }
     terminal_ = std::make_unique<TerminalView>(
         engine, view,
@@ -92,11 +93,12 @@ void PlayerScreen::Attach(host::Engine& engine) {
 void PlayerScreen::Capture(host::Engine& engine) {
     if (++frames_ % options_.screenshotEvery != 0) return;
     const auto path = std::filesystem::path(options_.screenshotDir) / FrameName(frames_);
-    if (engine.Service<host::RenderPipeline>().screen().WritePng(path)) {
+    try {
+        tools::WriteFile(path, engine.Service<host::RenderPipeline>().screen().ReadPixels().EncodePng());
         ++written_;
-        return;
+    } catch (const std::exception& e) {
+        host::Log::Warning(std::string("[Player] ") + e.what());
     }
-    host::Log::Warning("[Player] could not write " + path.string());
 }
 
 void PlayerScreen::Finish() {

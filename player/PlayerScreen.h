@@ -40,6 +40,8 @@ public:
     bool windowed() const { return window_ != nullptr; }
     host::Window* window() const { return window_.get(); }
     int screenshotsWritten() const { return written_; }
+    // Where this run's log lines went: a file when the terminal shows the stages, else standard error.
+    std::string logPlace() const { return logFile_.empty() ? "standard error" : logFile_.string(); }
 
 private:
     explicit PlayerScreen(const PlayerOptions& options);
@@ -55,6 +57,7 @@ private:
     host::Engine::HookId captureHook_ = 0;
     int frames_ = 0;
     int written_ = 0;
+    std::filesystem::path logFile_;
 };
 
 }  // namespace resident::player

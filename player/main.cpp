@@ -1,6 +1,8 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +20,7 @@
 #include "player/PlayerLanguage.h"
 #include "player/PlayerOptions.h"
 #include "player/PlayerScreen.h"
+#include "player/QuitControl.h"
 #include "registry/RegistrationHooks.h"
 #include "tools/lib/FloatingTextDemo.h"
 
@@ -33,16 +36,17 @@ fs::path ExecutableDir() {
     return ec ? fs::current_path() : exe.parent_path();
 }
 
-// The packaged application folder: the option, the environment, the demo's
-// in the build tree, then beside the installed player, then the source tree
-// the player was built from.
+// The packaged application folder: the option, the environment, then where
+// an installed player has it (relative to its own location, so a moved prefix
+// still works), then the demo's in the build tree, then the source tree the
+// player was built from.
 fs::path FindAppDir(const std::string& option) {
     if (!option.empty()) return option;
     if (const char* env = std::getenv("RESIDENT_APP_DIR"); env && *env) return env;
-    if (fs::is_directory(player::DemoAppDir())) return player::DemoAppDir();
-    fs::path exeDir = ExecutableDir();
+    const fs::path exeDir = ExecutableDir();
     for (const fs::path& candidate : {exeDir / "../share/resident/app", exeDir / "app"})
         if (fs::is_directory(candidate)) return fs::weakly_canonical(candidate);
+    if (fs::is_directory(player::DemoAppDir())) return player::DemoAppDir();
     return fs::path(RESIDENT_SOURCE_APP_DIR);
 }
 
@@ -99,12 +103,29 @@ int RenderFloatingText(const std::string& png) {
     return 0;
 }
 
-// Boots the first scene and runs the frame loop; the frames run, or empty
-// (after listing the scenes there are) when the scene is unknown. The
+struct RunSummary {
+    int frames = 0;
+    double seconds = 0;
+    int signal = 0;
+    std::string logPlace;
+};
+
+// The one closing line of a run, however it ended.
+void SayGoodbye(const RunSummary& run) {
+    std::string how;
+    if (run.signal == SIGINT) how = " (Ctrl-C)";
+    if (run.signal == SIGTERM) how = " (SIGTERM)";
+    std::printf("resident-player: stopped%s after %d frames in %.1f s; the log is in %s\n", how.c_str(), run.frames,
+                run.seconds, run.logPlace.c_str());
+    std::fflush(stdout);
+}
+
+// Boots the first scene and runs the frame loop until it is asked to stop;
+// empty (after listing the scenes there are) when the scene is unknown. The
 // application, its preferences and the platform belong to the engine, so it
 // comes first; its end saves the preferences.
-std::optional<int> RunFirstScene(const player::PlayerOptions& options, host::RuntimePlatform platform,
-                                 const fs::path& dataDir) {
+std::optional<RunSummary> RunFirstScene(const player::PlayerOptions& options, host::RuntimePlatform platform,
+                                        const fs::path& dataDir) {
     // The content server outlives the engine, whose HTTP connections to it close first.
     player::PlayerBoot boot;
     // The window's context must be the GPU device's before anything draws.
@@ -125,13 +146,22 @@ std::optional<int> RunFirstScene(const player::PlayerOptions& options, host::Run
     if (!boot.Prepare(options, engine.scenes())) return std::nullopt;
     if (!LoadFirstScene(engine.scenes(), options.scene)) {
         std::fprintf(stderr, "resident-player: no built-in scene '%s'; the player has:", options.scene.c_str());
-        for (int i = 0; i < engine.scenes().sceneCountInBuildSettings(); ++i) std::fprintf(stderr, " %d", i);
-        std::fprintf(stderr, "\n");
+        for (int i = 0; i < engine.scenes().sceneCountInBuildSettings(); ++i) {
+            const std::string name(engine.scenes().NameOf(i));
+            std::fprintf(stderr, "%s %d %s", i == 0 ? "" : ",", i, name.c_str());
+        }
+        std::fprintf(stderr, " (give --scene a name or an index)\n");
         return std::nullopt;
     }
-    const int frames = engine.Run(options.frames);
+    player::QuitControl quit(engine);
+    const auto start = std::chrono::steady_clock::now();
+    RunSummary run;
+    run.frames = engine.Run(options.frames);
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.signal = quit.signal();
+    run.logPlace = screen->logPlace();
     screen->Finish();
-    return frames;
+    return run;
 }
 
 }  // namespace
@@ -152,11 +182,14 @@ int main(int argc, char** argv) {
     if (!platform) return Refuse(error);
     // The demo runs an engine of its own and needs neither the data folder nor the application.
     if (!options->floatingTextPng.empty()) return RenderFloatingText(options->floatingTextPng);
+    // A named folder that is not there would boot the bare heartbeat scene, which looks like a bug of the player.
+    if (!options->appDir.empty() && !fs::is_directory(options->appDir))
+        return Refuse("the application folder " + options->appDir + " is not a folder (--app)");
     auto dataDir = PrepareDataDir(*options);
     if (!dataDir) return 1;
 
-    const std::optional<int> frames = RunFirstScene(*options, *platform, *dataDir);
-    if (!frames) return 2;
-    host::Log::Info("[Player] ran " + std::to_string(*frames) + " frames");
+    const std::optional<RunSummary> run = RunFirstScene(*options, *platform, *dataDir);
+    if (!run) return 2;
+    SayGoodbye(*run);
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/INotificationCentre.h"
+#include "host/app/RuntimePlatform.h"
 #include "host/scene/Component.h"
 #include "host/tasks/Task.h"
 #include "registry/GameLogLevel.h"
@@ -28,6 +29,8 @@ public:
     GameLogLevel LogLevel = GameLogLevel::Info;
     bool LogAssetPackage = false;
     std::function<void()> OnEscapeDown;
+    // Where Esc is the platform's back key, which the controller hands to OnEscapeDown.
+    static bool EscapeIsBackKey(host::RuntimePlatform platform);
     StartMode CurrentStartMode = StartMode::None;
     // Carried for the main logic.
     bool NeedQuit = false;

@@ -265,13 +265,15 @@ host::Task<void> GameMgr::AdoptServerManifests() {
     if (!download->succeeded()) host::Log::Warning("[GameMgr] manifests not fetched: " + download->error);
 }
 
+bool GameMgr::EscapeIsBackKey(host::RuntimePlatform platform) {
+    return platform == host::RuntimePlatform::Android || platform == host::RuntimePlatform::IPhonePlayer ||
+           platform == host::RuntimePlatform::WindowsEditor;
+}
+
 void GameMgr::Update() {
     if (refused_) return;
-    const auto platform = host::Application::platform();
-    const bool backKeyPlatform = platform == host::RuntimePlatform::Android ||
-                                 platform == host::RuntimePlatform::IPhonePlayer ||
-                                 platform == host::RuntimePlatform::WindowsEditor;
-    if (backKeyPlatform && host::Input::GetKeyDown(host::KeyCode::Escape) && OnEscapeDown) OnEscapeDown();
+    const bool backKey = EscapeIsBackKey(host::Application::platform());
+    if (backKey && host::Input::GetKeyDown(host::KeyCode::Escape) && OnEscapeDown) OnEscapeDown();
     if (host::Input::anyKeyDown() && NC) NC->Post("GameMgr_OnKeyDown");
 }
 

@@ -31,6 +31,11 @@ int SceneManager::BuildIndexOf(std::string_view name) const {
     return -1;
 }
 
+std::string_view SceneManager::NameOf(int buildIndex) const {
+    if (buildIndex < 0 || buildIndex >= sceneCountInBuildSettings()) return {};
+    return builtIns_[static_cast<std::size_t>(buildIndex)].name;
+}
+
 bool SceneManager::LoadScene(std::string_view name) {
     int index = BuildIndexOf(name);
     if (index < 0) {

@@ -26,6 +26,8 @@ public:
     int RegisterBuiltIn(std::string name, SceneBuilder builder);
     int sceneCountInBuildSettings() const { return static_cast<int>(builtIns_.size()); }
     int BuildIndexOf(std::string_view name) const;
+    // The name a built-in scene was registered with; empty for an index out of range.
+    std::string_view NameOf(int buildIndex) const;
 
     // Returns false (and logs) when no built-in scene has that name or index.
     bool LoadScene(std::string_view name);

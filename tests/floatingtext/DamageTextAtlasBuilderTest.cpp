@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <vector>
 
 #include "host/app/PackagedFiles.h"
 #include "host/graphics/GraphicsDevice.h"
@@ -30,15 +32,15 @@ TEST(DamageTextAtlasBuilderTest, BuildsAValidAtlasTheSameWayTwice) {
     auto built = DamageTextAtlasBuilder::Build(LatinInput(), &error);
     ASSERT_TRUE(built) << error;
     host::test::TempDir a, b;
-    ASSERT_TRUE(DamageTextAtlasBuilder::Write(*built, a.path(), "en"));
-    ASSERT_TRUE(DamageTextAtlasBuilder::Write(*DamageTextAtlasBuilder::Build(LatinInput(), &error), b.path(), "en"));
-    for (const char* file : {"en.atlas.json", "en_shared.png", "en_language.png"}) {
+    DamageTextAtlasBuilder::Write(*built, a.path(), "en");
+    DamageTextAtlasBuilder::Write(*DamageTextAtlasBuilder::Build(LatinInput(), &error), b.path(), "en");
+    for (const char* file : {"en.glyphatlas", "en_shared.png", "en_language.png"}) {
         auto first = host::PackagedFiles(a.path()).Read(file);
         ASSERT_TRUE(first) << file;
         EXPECT_EQ(first, host::PackagedFiles(b.path()).Read(file)) << file;
     }
 
-    auto loaded = DamageTextGlyphAtlasFile::Load(a.path() / "en.atlas.json", &error);
+    auto loaded = DamageTextGlyphAtlasFile::Load(a.path() / "en.glyphatlas", &error);
     ASSERT_TRUE(loaded) << error;
     std::optional<std::string> invalid;
     EXPECT_TRUE(loaded->atlas->ValidateRuntime("en", invalid)) << invalid.value_or("");
@@ -67,17 +69,73 @@ TEST(DamageTextAtlasBuilderTest, ReportsWhatItCannotBuild) {
     EXPECT_EQ(error, "Language font has no glyph for U+66B4");
 }
 
-TEST(FloatingTextDemoTest, WritesABurstOfPopups) {
+// Each popup of the burst in its own colour and its own part of the frame, in
+// fractions of the frame from the top left, with the background around them:
+// a popup drawn in the wrong place, the wrong colour, or not at all fails.
+TEST(FloatingTextDemoTest, DrawsEachPopupInItsColourWhereItWasSpawned) {
     if (!host::GraphicsDevice::Capabilities().available) GTEST_SKIP() << "no OpenGL 4.5";
     host::test::TempDir dir;
     std::string error;
     ASSERT_TRUE(RenderFloatingTextDemo(dir.path() / "demo.png", &error, 320, 180)) << error;
     auto image = host::Image::ReadPng(dir.path() / "demo.png");
     ASSERT_TRUE(image);
-    int bright = 0;
-    for (int y = 0; y < image->height; ++y)
-        for (int x = 0; x < image->width; ++x) bright += image->at(x, y)[0] > 200 || image->at(x, y)[1] > 200;
-    EXPECT_GT(bright, 300);
+
+    struct Box {
+        float left, right, top, bottom;
+        bool Holds(float x, float y) const { return x >= left && x <= right && y >= top && y <= bottom; }
+    };
+    const auto near = [](int r, int g, int b) {
+        return [=](const std::uint8_t* p) {
+            const int dr = p[0] - r, dg = p[1] - g, db = p[2] - b;
+            return dr * dr + dg * dg + db * db < 40 * 40;
+        };
+    };
+    struct Popup {
+        const char* name;
+        std::function<bool(const std::uint8_t*)> is;
+        std::vector<Box> where;  // the colour appears here and nowhere else; at least `minimum` pixels in each
+        int minimum;
+    };
+    const Popup popups[] = {
+        {"1234 in white", near(255, 255, 255), {{0.15f, 0.35f, 0.26f, 0.41f}}, 100},
+        {"-587 in orange on the arc", near(255, 140, 77), {{0.13f, 0.26f, 0.45f, 0.56f}}, 25},
+        {"+2500 in green", near(89, 255, 115), {{0.63f, 0.89f, 0.34f, 0.49f}}, 200},
+        {"99999 in red, and the red icon of the super critical",
+         near(255, 77, 51),
+         {{0.37f, 0.66f, 0.19f, 0.40f}, {0.37f, 0.52f, 0.62f, 0.80f}},
+         50},
+        {"the super critical's gold text",
+         [](const std::uint8_t* p) { return p[0] > 200 && p[1] > 150 && p[1] < 235 && p[2] < 120; },
+         {{0.48f, 0.64f, 0.63f, 0.75f}},
+         40},
+    };
+    for (const Popup& popup : popups) {
+        SCOPED_TRACE(popup.name);
+        std::vector<int> inside(popup.where.size(), 0);
+        int outside = 0;
+        for (int y = 0; y < image->height; ++y)
+            for (int x = 0; x < image->width; ++x) {
+                if (!popup.is(image->at(x, y))) continue;
+                // Image rows run up from the bottom, as GL reads them.
+                const float fx = (x + 0.5f) / image->width, fy = 1 - (y + 0.5f) / image->height;
+                bool placed = false;
+                for (std::size_t i = 0; i < popup.where.size(); ++i)
+                    if (popup.where[i].Holds(fx, fy)) {
+                        ++inside[i];
+                        placed = true;
+                    }
+                outside += placed ? 0 : 1;
+            }
+        for (int count : inside) EXPECT_GE(count, popup.minimum);
+        EXPECT_EQ(outside, 0);
+    }
+    const auto background = near(31, 36, 51);
+    for (auto [x, y] : {std::pair{0, 0},
+                        {image->width - 1, 0},
+                        {0, image->height - 1},
+                        {image->width - 1, image->height - 1},
+                        {image->width / 2, image->height / 2}})
+        EXPECT_TRUE(background(image->at(x, y))) << x << "," << y;
 }
 
 }  // namespace

@@ -25,9 +25,43 @@ TEST(DamageTextFontLayoutTest, SpaceWidensTheGapWithoutAGlyph) {
     // Ink from 0.05 to 3*0.7 + 0.3 + 0.05 + 0.6: centred on 0.
     EXPECT_NEAR(p.TotalWidth, 2.1f + 0.3f + 0.6f, 1e-5f);
     EXPECT_NEAR(p.Offsets[0].x + p.Offsets[3].x, 0.0f, 1e-5f);
-    EXPECT_NEAR(p.Offsets[0].y, 0.0f, 1e-6f);  // '8' is the reference height
     EXPECT_EQ(p.Atlas, f.atlas.get());
     EXPECT_TRUE(p.HasLayout);
+}
+
+// Glyphs of three different heights, so the line they are centred on tells
+// which glyph was taken as the reference.
+std::vector<DamageTextGlyph> UnevenGlyphs(bool withEight) {
+    auto glyphs = test::ValidGlyphs();
+    glyphs[1] = Glyph(1, u'1', GlyphRenderMode::SharedSdfGlyph, 0.6f, 0.6f);  // centre 0.3 - 0.1 = 0.2
+    glyphs[11] = Glyph(11, u'-', GlyphRenderMode::SharedSdfGlyph, 0.6f, 0.2f);
+    glyphs[11].bearing.y = 0.4f;  // centre 0.5
+    glyphs[8] = Glyph(8, withEight ? u'8' : u'Z', GlyphRenderMode::SharedSdfGlyph, 0.6f, 1.4f);
+    glyphs[8].bearing.y = -0.3f;  // centre 0.4
+    return glyphs;
+}
+
+TEST(DamageTextFontLayoutTest, CentresTheLineOnTheEightElseOnTheFirstGlyph) {
+    struct Case {
+        const char* name;
+        bool withEight;
+        std::u16string text;
+        float firstY, secondY;
+    };
+    const Case cases[] = {
+        {"the 8's middle, though the text has no 8", true, u"1-", 0.2f - 0.4f, 0.5f - 0.4f},
+        {"the 8's middle, whatever comes first", true, u"-1", 0.5f - 0.4f, 0.2f - 0.4f},
+        {"without an 8, the first glyph's middle", false, u"1-", 0.0f, 0.5f - 0.2f},
+        {"without an 8, the first glyph's middle (other order)", false, u"-1", 0.0f, 0.2f - 0.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AtlasFixture f(UnevenGlyphs(c.withEight));
+        PreparedDamageText p;
+        ASSERT_TRUE(DamageTextFontLayout::TryPrepare(c.text, f.atlas.get(), p));
+        EXPECT_NEAR(p.Offsets[0].y, c.firstY, 1e-5f);
+        EXPECT_NEAR(p.Offsets[1].y, c.secondY, 1e-5f);
+    }
 }
 
 struct FailureCase {

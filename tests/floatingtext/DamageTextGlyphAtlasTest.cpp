@@ -137,10 +137,10 @@ TEST(DamageTextGlyphAtlasTest, AssetFileRoundTripsWithItsTextures) {
     AtlasFixture f;
     ASSERT_TRUE(f.shared->image().WritePng(dir.path() / "shared.png"));
     ASSERT_TRUE(f.language->image().WritePng(dir.path() / "lang.png"));
-    std::ofstream(dir.path() / "zh.atlas.json") << f.atlas->Serialize("lang.png", "shared.png");
+    std::ofstream(dir.path() / "zh.glyphatlas") << f.atlas->Serialize("lang.png", "shared.png");
 
     std::string error;
-    auto file = DamageTextGlyphAtlasFile::Load(dir.path() / "zh.atlas.json", &error);
+    auto file = DamageTextGlyphAtlasFile::Load(dir.path() / "zh.glyphatlas", &error);
     ASSERT_TRUE(file) << error;
     std::optional<std::string> invalid;
     EXPECT_TRUE(file->atlas->ValidateRuntime("zh-CN", invalid)) << invalid.value_or("");

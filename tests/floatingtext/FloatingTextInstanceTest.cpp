@@ -82,28 +82,36 @@ float ArcSideways(float t) {
 
 class CurveTest : public ::testing::TestWithParam<CurveCase> {};
 
-TEST_P(CurveTest, HitsItsKeys) {
+// At a key a curve is its key's value whatever the slopes; between keys the
+// slopes bend it (cubic Hermite), so the cases between keys tell a slope that
+// is ignored or misapplied from the right one. A straight line would give
+// 1.25 and 1.275 on the settle, 0.25 on the arc's rise, -0.5 on its fall.
+TEST_P(CurveTest, PassesThroughItsKeysAndBendsWithTheirSlopes) {
     EXPECT_NEAR(GetParam().curve(GetParam().time), GetParam().value, 1e-5f);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, CurveTest,
-    ::testing::Values(CurveCase{"StandardPop", StandardScale, 10.0f / 60, 1.8f},
-                      CurveCase{"StandardSettle", StandardScale, 13.0f / 60, 1.3f},
-                      CurveCase{"StandardEnd", StandardScale, 2.0f, 1.2f},
-                      CurveCase{"StandardRiseEnd", StandardRise, 35.0f / 60, 0.36f},
-                      CurveCase{"StandardRiseBefore", StandardRise, 0.1f, 0.0f},
-                      CurveCase{"StandardAlphaHeld", StandardAlpha, 0.5f, 1.0f},
-                      CurveCase{"StandardAlphaGone", StandardAlpha, 35.0f / 60, 0.0f},
-                      CurveCase{"CriticalHold", CriticalScale, 59.0f / 60, 1.2f},
-                      CurveCase{"ElementFadeIn", ElementAlpha, 0.0f, 0.0f},
-                      CurveCase{"ElementVisible", ElementAlpha, 0.1f, 1.0f},
-                      CurveCase{"ArcPeakRegion", ArcHeight, 5.0f / 60, 0.5f},
-                      CurveCase{"ArcLanding", ArcHeight, 0.75f, -1.5f},
-                      CurveCase{"ArcRampMiddle", ArcSideways, 0.375f, 0.5f},
-                      CurveCase{"SuperTextStart", FloatingTextInstance::EvaluateSuperTextScale, 0.0f, 0.9f},
-                      CurveCase{"SuperTextPeak", FloatingTextInstance::EvaluateSuperTextScale, 0.055f, 1.16f},
-                      CurveCase{"SuperBgAlpha", FloatingTextInstance::EvaluateSuperBackgroundAlpha, 0.76f, 0.46f}),
+    ::testing::Values(
+        CurveCase{"StandardPop", StandardScale, 10.0f / 60, 1.8f},
+        CurveCase{"StandardSettle", StandardScale, 13.0f / 60, 1.3f},
+        CurveCase{"StandardEnd", StandardScale, 2.0f, 1.2f},
+        CurveCase{"StandardRiseEnd", StandardRise, 35.0f / 60, 0.36f},
+        CurveCase{"StandardRiseBefore", StandardRise, 0.1f, 0.0f},
+        CurveCase{"StandardAlphaHeld", StandardAlpha, 0.5f, 1.0f},
+        CurveCase{"StandardAlphaGone", StandardAlpha, 35.0f / 60, 0.0f},
+        CurveCase{"CriticalHold", CriticalScale, 59.0f / 60, 1.2f},
+        CurveCase{"ElementFadeIn", ElementAlpha, 0.0f, 0.0f}, CurveCase{"ElementVisible", ElementAlpha, 0.1f, 1.0f},
+        CurveCase{"ArcPeakRegion", ArcHeight, 5.0f / 60, 0.5f}, CurveCase{"ArcLanding", ArcHeight, 0.75f, -1.5f},
+        CurveCase{"ArcRampMiddle", ArcSideways, 0.375f, 0.5f},
+        CurveCase{"SuperTextStart", FloatingTextInstance::EvaluateSuperTextScale, 0.0f, 0.9f},
+        CurveCase{"SuperTextPeak", FloatingTextInstance::EvaluateSuperTextScale, 0.055f, 1.16f},
+        CurveCase{"SuperBgAlpha", FloatingTextInstance::EvaluateSuperBackgroundAlpha, 0.76f, 0.46f},
+        CurveCase{"StandardSettleMiddle", StandardScale, 0.4f, 1.2060000f},
+        CurveCase{"StandardSettleQuarter", StandardScale, 18.5f / 60, 1.2348750f},
+        CurveCase{"ArcRiseMiddle", ArcHeight, 2.5f / 60, 0.3167311f},
+        CurveCase{"ArcFallMiddle", ArcHeight, (5.0f / 60 + 0.75f) / 2, 0.2763085f},
+        CurveCase{"SuperTextAlphaMiddle", FloatingTextInstance::EvaluateSuperTextAlpha, 0.85f, 0.2919231f}),
     [](const ::testing::TestParamInfo<CurveCase>& p) { return p.param.name; });
 
 TEST(FloatingTextInstanceTest, ArcPeaksNearAFifthOfASecond) {

@@ -69,7 +69,9 @@ TEST(PlayerLoginTest, DecliningTheConsentQuitsBeforeAnyUpdate) {
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(Has(run, "[Enter/y] 同意   [n] 不同意\n> ")) << run.output;
     EXPECT_FALSE(Has(run, "0.GetServerList")) << run.output;
-    EXPECT_TRUE(Has(run, "[Player] ran ")) << "the player ended on its own";
+    const auto closing = run.output.find("resident-player: stopped after ");
+    ASSERT_NE(closing, std::string::npos) << run.output;
+    EXPECT_LT(std::stoi(run.output.substr(closing + 31)), 600) << "the player ended on its own";
 }
 
 // What a person checking the English texts on an upright phone would run.

@@ -102,10 +102,14 @@ TEST_F(StatisticSDKMgrTest, PaymentsAreReportedOncePerOrderIgnoringCase) {
 
 TEST_F(StatisticSDKMgrTest, DistinctIdIsTheLastNonEmptyAnswer) {
     EXPECT_EQ(manager().GetDistinctId(), "");
+    // Two adapters answer, around and between silent ones: the first answer, the
+    // last adapter's or a silent one each give something else.
     Add("A");
     Add("B", "from-b");
     Add("C");
-    EXPECT_EQ(manager().GetDistinctId(), "from-b");
+    Add("D", "from-d");
+    Add("E");
+    EXPECT_EQ(manager().GetDistinctId(), "from-d");
     EXPECT_EQ(manager().StatisticSDKName(), std::nullopt);
 }
 

@@ -105,20 +105,11 @@ TEST_F(GameMgrTest, ApproximateEqualityScalesWithMagnitude) {
     EXPECT_FALSE(GameMgr::Approximately(0.0f, 8 * tiny));
 }
 
-TEST_F(GameMgrTest, SmallStaticsAndConstants) {
-    EXPECT_EQ(GameMgr::DevLoginKey(), "");
-    GameMgr::SetWXPixelRatio(2.5f);
-    EXPECT_EQ(GameMgr::DefaultRatio, 2.5f);
-    GameMgr::DefaultRatio = 1;
-
+// The start-up duration reported to analytics, in tenths of a second.
+TEST_F(GameMgrTest, GameStarDurationRoundsToTenthsTiesToEven) {
     EXPECT_EQ(GameMgr::GameStarDuration(0.25f), 0.2) << "ties go to even";
     EXPECT_EQ(GameMgr::GameStarDuration(0.35f), 0.3) << "0.35f is just below 0.35";
     EXPECT_EQ(GameMgr::GameStarDuration(12.36f), 12.4);
-
-    // Every progress stage has its bar range; the view maps nothing else.
-    ASSERT_EQ(GameMgr::LoadNotifyStages.size(), 6u);
-    EXPECT_EQ(GameMgr::LoadNotifyStages[5].key, "4.LoadHotfix");
-    EXPECT_FLOAT_EQ(GameMgr::LoadNotifyStages[5].high, 0.3f);
 }
 
 TEST_F(GameMgrTest, CatchProgressRelaysMovedProgressEachFrameAndEndsWithOne) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
@@ -54,14 +55,34 @@ void CollectItems(const host::TemplateNode& node, std::vector<Item>& items, cons
     for (const auto& child : node.children) CollectItems(child, items, where);
 }
 
-void CheckSourceList(const AudioPacker::Source& list) {
+// The asset names of the templates that are audio bundles.
+std::set<std::string, std::less<>> AudioBundles(const std::vector<AudioPacker::Source>& assets) {
+    std::set<std::string, std::less<>> names;
+    for (const auto& asset : assets) {
+        if (asset.type != "template") continue;
+        const std::string bundle = BareName(asset.path);
+        if (HasComponent(host::ObjectTemplate::Parse(host::crypto::AsText(asset.data), bundle)->root(),
+                         "AudioController"))
+            names.insert(bundle);
+    }
+    return names;
+}
+
+// A list of the tree's own: identifiers to the names of audio bundles the content has.
+void CheckSourceList(const AudioPacker::Source& list, const std::vector<AudioPacker::Source>& assets) {
+    std::vector<std::pair<std::string, std::string>> entries;
     try {
         const host::json::Document json(host::crypto::AsText(list.data), list.path);
-        for (const auto& [id, bundle] : json->Members()) bundle.As<std::string>();
+        for (const auto& [id, bundle] : json->Members()) entries.emplace_back(id, bundle.As<std::string>());
     } catch (const host::InvalidDataError& e) {
         throw host::InvalidDataError(std::string(AudioPacker::kAudioListPath) +
                                      " must be a JSON object of audio identifiers to bundle names: " + e.what());
     }
+    const auto bundles = AudioBundles(assets);
+    for (const auto& [id, bundle] : entries)
+        if (!bundles.contains(bundle))
+            throw host::InvalidDataError(std::string(AudioPacker::kAudioListPath) + ": " + id + " names " + bundle +
+                                         ", which is not an audio bundle of the content");
 }
 
 }  // namespace
@@ -81,7 +102,7 @@ std::optional<std::string> AudioPacker::AudioList(const std::vector<Source>& ass
     std::map<std::string, const Source*, std::less<>> byPath;
     for (const auto& asset : assets) byPath.emplace(asset.path, &asset);
     if (auto it = byPath.find(kAudioListPath); it != byPath.end()) {
-        CheckSourceList(*it->second);
+        CheckSourceList(*it->second, assets);
         return std::nullopt;
     }
 

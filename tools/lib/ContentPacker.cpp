@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <map>
 
 #include <nlohmann/json.hpp>
@@ -12,14 +11,20 @@
 #include "crates/ContentPath.h"
 #include "crates/Manifest.h"
 #include "crates/VersionFile.h"
+#include "floatingtext/DamageTextGlyphAtlas.h"
 #include "host/Errors.h"
 #include "host/crypto/Gzip.h"
 #include "host/crypto/Hasher.h"
+#include "host/graphics/Image.h"
 #include "host/json/JsonDocument.h"
+#include "host/json/JsonParse.h"
+#include "host/object/ObjectTemplate.h"
 #include "resources/AssetInfoList.h"
 #include "tools/lib/AudioPacker.h"
+#include "tools/lib/DamageTextAtlasBuilder.h"
 #include "tools/lib/MainLogicPacker.h"
 #include "tools/lib/RenderAssetPacker.h"
+#include "tools/lib/ToolFiles.h"
 
 namespace resident::crates::pack {
 
@@ -31,20 +36,15 @@ namespace {
 constexpr std::string_view kMainDir = "Assets/zPak/Main";
 
 ByteVector ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw host::ArgumentError("cannot read " + path.string());
-    return ByteVector(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return tools::ReadFile(path);
 }
 
 void WriteBytes(const fs::path& path, host::crypto::ByteSpan bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out.flush()) throw host::IoError("cannot write " + path.string());
+    tools::WriteFile(path, bytes);
 }
 
 void WriteText(const fs::path& path, std::string_view text) {
-    WriteBytes(path, host::crypto::AsBytes(text));
+    tools::WriteFile(path, text);
 }
 
 std::string Generic(const fs::path& path) {
@@ -57,7 +57,7 @@ std::string TypeOf(std::string_view ext) {
     if (ext == ".png") return "texture";
     if (ext == ".wav" || ext == ".ogg") return "audio";
     if (ext == ".txt" || ext == ".json") return "text";
-    if (ext == ".glyphatlas") return "glyphatlas";
+    if (ext == Game::FloatingText::DamageTextAtlasBuilder::kAtlasExtension) return "glyphatlas";
     return "raw";
 }
 
@@ -83,6 +83,10 @@ AssetInfo InfoOf(std::string_view fullPath) {
     return info;
 }
 
+void CheckPng(host::crypto::ByteSpan data) {
+    if (!host::Image::DecodePng(data)) throw host::InvalidDataError("not a PNG image that can be decoded");
+}
+
 // A ".spriteatlas" description: {"texture": "file.png" beside it, "uiAtlas": bool,
 // "sprites": [{"name", "rect": [x, y, w, h], "pivot": [x, y]}]}.
 void AddAtlas(const fs::path& file, const std::string& fullPath, std::vector<Asset>& assets,
@@ -93,6 +97,11 @@ void AddAtlas(const fs::path& file, const std::string& fullPath, std::vector<Ass
     const auto sprites = json->At("sprites").Items();
     ContentPath::Check(texture, fullPath + ": texture");
     const ByteVector png = ReadBytes(file.parent_path() / texture);
+    try {
+        CheckPng(png);
+    } catch (const host::InvalidDataError& e) {
+        throw host::InvalidDataError("texture " + texture + ": " + e.what());
+    }
     const std::string dir = fullPath.substr(0, fullPath.rfind('/'));
     consumed.push_back(dir + "/" + texture);
     bool uiAtlas = false;
@@ -116,30 +125,94 @@ void AddAtlas(const fs::path& file, const std::string& fullPath, std::vector<Ass
     assets.push_back(std::move(atlas));
 }
 
-std::vector<Asset> CollectAssets(const fs::path& source) {
-    const fs::path root = source / "Assets";
-    if (!fs::is_directory(root)) throw host::ArgumentError("the source tree has no Assets folder: " + source.string());
+// The textures a glyph atlas names must be PNG files beside it, because the
+// loader finds them in the same folder of the same bundle.
+void CheckGlyphAtlas(const Asset& asset, const fs::path& file) {
+    std::vector<std::string> textures;
+    Game::FloatingText::DamageTextGlyphAtlas atlas(*asset.info.Name);
+    std::string error;
+    const auto collect = [&](std::string_view name) -> host::Texture2D* {
+        if (!name.empty()) textures.emplace_back(name);
+        return nullptr;
+    };
+    if (!atlas.Deserialize(host::crypto::AsText(asset.data), collect, &error)) throw host::InvalidDataError(error);
+    for (const auto& texture : textures) {
+        if (!ContentPath::IsSafe(texture) || texture.find('/') != std::string::npos)
+            throw host::InvalidDataError("texture \"" + texture + "\" is not a file name beside the atlas");
+        const fs::path beside = file.parent_path() / texture;
+        if (!fs::is_regular_file(beside) || beside.extension() != ".png")
+            throw host::InvalidDataError("texture \"" + texture + "\" is not a PNG file beside the atlas");
+    }
+}
+
+// Each input is read as what its type says it is, so a file the player
+// could not load fails here, with its name, and not on a device later.
+void CheckAsset(const Asset& asset, const fs::path& file) {
+    const std::string_view text = host::crypto::AsText(asset.data);
+    if (asset.type == "texture") return CheckPng(asset.data);
+    if (asset.type == "template") {
+        host::ObjectTemplate::Parse(text, *asset.info.Name);
+        return;
+    }
+    if (asset.type == "audio") return AudioPacker::CheckClips({{asset.path, asset.type, asset.data}});
+    if (asset.type == "glyphatlas") return CheckGlyphAtlas(asset, file);
+    // The audio list has its own check, which says what the list must hold.
+    if (asset.type == "text" && asset.info.Ex == ".json" && asset.path != AudioPacker::kAudioListPath)
+        host::json::Parse(text, asset.path);
+}
+
+// One source file into `assets`; a sprite atlas brings its sprites and consumes its texture.
+void AddFile(const fs::path& file, const fs::path& source, std::vector<Asset>& assets,
+             std::vector<std::string>& consumed) {
+    const std::string fullPath = Generic(fs::relative(file, source));
+    ContentPath::Check(fullPath, "asset path");
+    const std::string ext = file.extension().string();
+    if (ext == ".spriteatlas") return AddAtlas(file, fullPath, assets, consumed);
+    if (RenderAssetPacker::Handles(ext)) {
+        auto packed = RenderAssetPacker::Pack(file, fullPath, source);
+        assets.push_back(
+            {fullPath, std::move(packed.type), std::move(packed.data), InfoOf(fullPath), std::move(packed.bundleOf)});
+        return;
+    }
+    Asset asset{fullPath, TypeOf(ext), ReadBytes(file), InfoOf(fullPath)};
+    CheckAsset(asset, file);
+    assets.push_back(std::move(asset));
+}
+
+// What a failure says about its file: the reason without the asset path the file name already gives.
+PackProblem ProblemOf(const fs::path& file, const fs::path& source, std::string reason) {
+    const std::string prefix = Generic(fs::relative(file, source)) + ": ";
+    if (reason.starts_with(prefix)) reason.erase(0, prefix.size());
+    return {file.string(), std::move(reason)};
+}
+
+std::vector<fs::path> SourceFiles(const fs::path& root) {
     std::vector<fs::path> files;
     for (const auto& entry : fs::recursive_directory_iterator(root))
         if (entry.is_regular_file()) files.push_back(entry.path());
     std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::vector<Asset> CollectAssets(const PackOptions& options, std::vector<PackProblem>& problems) {
+    const fs::path& source = options.source;
+    const fs::path root = source / "Assets";
+    if (!fs::is_directory(root)) throw host::ArgumentError("the source tree has no Assets folder: " + source.string());
+    const std::vector<fs::path> files = SourceFiles(root);
     std::vector<Asset> assets;
     std::vector<std::string> consumed;
+    PackProgress progress{PackProgress::Stage::Checking, 0, static_cast<int>(files.size()), 0};
     for (const auto& file : files) {
-        const std::string fullPath = Generic(fs::relative(file, source));
-        ContentPath::Check(fullPath, "asset path");
-        const std::string ext = file.extension().string();
-        if (ext == ".spriteatlas") {
-            AddAtlas(file, fullPath, assets, consumed);
-            continue;
+        try {
+            AddFile(file, source, assets, consumed);
+        } catch (const std::exception& e) {  // whatever a reader throws, it is this file's fault
+            problems.push_back(ProblemOf(file, source, e.what()));
+            if (!options.keepGoing) break;
         }
-        if (RenderAssetPacker::Handles(ext)) {
-            auto packed = RenderAssetPacker::Pack(file, fullPath, source);
-            assets.push_back({fullPath, std::move(packed.type), std::move(packed.data), InfoOf(fullPath),
-                              std::move(packed.bundleOf)});
-            continue;
-        }
-        assets.push_back({fullPath, TypeOf(ext), ReadBytes(file), InfoOf(fullPath)});
+        ++progress.done;
+        std::error_code ec;
+        progress.bytes += fs::file_size(file, ec);
+        if (options.progress) options.progress(progress);
     }
     std::erase_if(assets, [&](const Asset& a) {
         return a.type == "texture" && std::find(consumed.begin(), consumed.end(), a.path) != consumed.end();
@@ -165,15 +238,7 @@ std::string BundleNameOf(const std::string& fullPath) {
 void CopyApp(const fs::path& source, const fs::path& app) {
     const fs::path from = source / "App";
     if (!fs::is_directory(from)) return;
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::recursive_directory_iterator(from))
-        if (entry.is_regular_file()) files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
-    for (const auto& file : files) WriteBytes(app / fs::relative(file, from), ReadBytes(file));
-}
-
-void Report(const PackOptions& options, const std::string& line) {
-    if (options.progress) options.progress(line);
+    for (const auto& file : SourceFiles(from)) WriteBytes(app / fs::relative(file, from), ReadBytes(file));
 }
 
 void CheckOptions(const PackOptions& options) {
@@ -193,15 +258,23 @@ void AddAssetList(std::vector<Asset>& assets) {
     assets.push_back({listPath, "raw", AssetInfoList::Encode(infos), InfoOf(listPath)});
 }
 
-// Clips must decode; a source tree without its own audio list gets one built from its audio bundles.
-void AddAudio(std::vector<Asset>& assets) {
+// A source tree without its own audio list gets one built from its audio bundles (clips were checked with their files).
+// It is not in the asset list: the audio manager reads it by its path.
+std::optional<Asset> AudioListOf(const std::vector<Asset>& assets, const PackOptions& options,
+                                 std::vector<PackProblem>& problems) {
     std::vector<AudioPacker::Source> sources;
     for (const auto& asset : assets) sources.push_back({asset.path, asset.type, asset.data});
-    AudioPacker::CheckClips(sources);
-    const auto list = AudioPacker::AudioList(sources);
-    if (!list) return;
-    const std::string path = AudioPacker::kAudioListPath;
-    assets.push_back({path, "text", ByteVector(list->begin(), list->end()), InfoOf(path)});
+    try {
+        const auto list = AudioPacker::AudioList(sources);
+        if (!list) return std::nullopt;
+        const std::string path = AudioPacker::kAudioListPath;
+        return Asset{path, "text", ByteVector(list->begin(), list->end()), InfoOf(path)};
+    } catch (const host::InvalidDataError& e) {
+        // The tree's own list is at fault, or else the audio bundles, which the reason names.
+        const fs::path ownList = options.source / AudioPacker::kAudioListPath;
+        problems.push_back({(fs::exists(ownList) ? ownList : options.source / "Assets").string(), e.what()});
+        return std::nullopt;
+    }
 }
 
 std::map<std::string, std::vector<BundleAsset>> GroupByBundle(std::vector<Asset>& assets) {
@@ -212,7 +285,8 @@ std::map<std::string, std::vector<BundleAsset>> GroupByBundle(std::vector<Asset>
     return groups;
 }
 
-ManifestBundle WriteBundle(const std::string& name, std::vector<BundleAsset>& members, const PackOptions& options) {
+ManifestBundle WriteBundle(const std::string& name, std::vector<BundleAsset>& members, const PackOptions& options,
+                           PackProgress& progress) {
     std::sort(members.begin(), members.end(), [](const auto& a, const auto& b) { return a.path < b.path; });
     const ByteVector file = BundleFile::Build(members);
     const std::string digest = BundleFile::HeaderDigest(file);
@@ -225,7 +299,9 @@ ManifestBundle WriteBundle(const std::string& name, std::vector<BundleAsset>& me
     const fs::path target =
         options.extensionless ? options.cdn / name / (digest.substr(0, 8) + ".empty") : options.cdn / bundle.file;
     WriteBytes(target, file);
-    Report(options, "bundle " + bundle.file + " (" + std::to_string(members.size()) + " assets)");
+    ++progress.done;
+    progress.bytes += file.size();
+    if (options.progress) options.progress(progress);
     return bundle;
 }
 
@@ -234,11 +310,13 @@ Manifest WriteBundles(std::map<std::string, std::vector<BundleAsset>> groups, co
     Manifest manifest;
     manifest.name = options.manifestName;
     manifest.version = options.version;
+    PackProgress progress{PackProgress::Stage::Writing, 0, static_cast<int>(groups.size()), 0};
     for (auto& [name, members] : groups) {
-        manifest.bundles.push_back(WriteBundle(name, members, options));
+        manifest.bundles.push_back(WriteBundle(name, members, options, progress));
         result.assets += static_cast<int>(members.size());
         ++result.bundles;
     }
+    result.bytes = progress.bytes;
     return manifest;
 }
 
@@ -270,20 +348,30 @@ void WriteServerList(const PackOptions& options) {
 
 }  // namespace
 
+PackFailed::PackFailed(std::vector<PackProblem> problems)
+    : host::InvalidDataError([&] {
+          std::string text;
+          for (const auto& p : problems) text += (text.empty() ? "" : "\n") + p.file + ": " + p.reason;
+          return text;
+      }()),
+      problems_(std::move(problems)) {}
+
 PackResult ContentPacker::Pack(const PackOptions& options) {
     CheckOptions(options);
-    std::vector<Asset> assets = CollectAssets(options.source);
+    std::vector<PackProblem> problems;
+    std::vector<Asset> assets = CollectAssets(options, problems);
+    std::optional<Asset> audioList;
+    if (problems.empty() || options.keepGoing) audioList = AudioListOf(assets, options, problems);
+    if (!problems.empty()) throw PackFailed(std::move(problems));
     if (options.mainLogic) AddMainLogic(options, assets);
     AddAssetList(assets);
-    AddAudio(assets);
+    if (audioList) assets.push_back(std::move(*audioList));
 
     PackResult result;
     const Manifest manifest = WriteBundles(GroupByBundle(assets), options, result);
     result.versionFile = WriteVersionFile(manifest, options);
     WriteServerList(options);
     CopyApp(options.source, options.app);
-    Report(options, "version " + options.version + ": " + std::to_string(result.bundles) + " bundles, " +
-                        std::to_string(result.assets) + " assets");
     return result;
 }
 

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <functional>
 
+#include "host/Errors.h"
+#include "host/app/RelativePath.h"
 #include "host/crypto/Hasher.h"
 #include "host/graphics/SdfFont.h"
+#include "tools/lib/ToolFiles.h"
 
 namespace resident::Game::FloatingText {
 namespace {
@@ -90,6 +92,12 @@ bool RenderGlyph(const host::SdfFont& font, std::uint32_t slot, char16_t c, Glyp
     p.bitmap = std::move(sdf->bitmap);
     out.push_back(std::move(p));
     return true;
+}
+
+std::vector<std::uint8_t> Encoded(const host::Image& image, const std::string& file) {
+    auto bytes = image.EncodePng();
+    if (bytes.empty()) throw host::IoError("cannot encode " + file + " as PNG");
+    return bytes;
 }
 
 std::string Hex(char32_t c) {
@@ -192,13 +200,18 @@ std::array<host::Image, 3> DamageTextAtlasBuilder::DefaultSprites() {
             paint(64, 64, {250, 210, 60}, diamond)};
 }
 
-bool DamageTextAtlasBuilder::Write(const Output& output, const std::filesystem::path& dir, const std::string& name) {
-    std::string sharedFile = name + "_shared.png", languageFile = name + "_language.png";
-    if (!output.sharedAtlas.WritePng(dir / sharedFile) || !output.languageAtlas.WritePng(dir / languageFile))
-        return false;
-    std::ofstream json(dir / (name + ".atlas.json"), std::ios::binary | std::ios::trunc);
-    json << output.atlas->Serialize(languageFile, sharedFile);
-    return static_cast<bool>(json);
+bool DamageTextAtlasBuilder::IsFileName(std::string_view name) {
+    return host::RelativePath::Check(name, host::RelativePath::Rules::Plain) == host::RelativePath::Fault::None &&
+           name.find('/') == std::string_view::npos && !name.starts_with('.');
+}
+
+void DamageTextAtlasBuilder::Write(const Output& output, const std::filesystem::path& dir, const std::string& name) {
+    // The name becomes three file names; one that climbs out of `dir` must never reach the disk.
+    if (!IsFileName(name)) throw host::ArgumentError("\"" + name + "\" is not a plain file name");
+    const std::string sharedFile = name + "_shared.png", languageFile = name + "_language.png";
+    tools::WriteFile(dir / sharedFile, Encoded(output.sharedAtlas, sharedFile));
+    tools::WriteFile(dir / languageFile, Encoded(output.languageAtlas, languageFile));
+    tools::WriteFile(dir / (name + std::string(kAtlasExtension)), output.atlas->Serialize(languageFile, sharedFile));
 }
 
 }  // namespace resident::Game::FloatingText

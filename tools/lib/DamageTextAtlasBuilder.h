@@ -51,8 +51,14 @@ public:
     // Plain sprites for slots 38–40 (a round icon, a bar background, a diamond)
     // for builds that bring no sprite art.
     static std::array<host::Image, 3> DefaultSprites();
-    // Writes `<dir>/<name>.atlas.json`, `<name>_shared.png` and `<name>_language.png`.
-    static bool Write(const Output& output, const std::filesystem::path& dir, const std::string& name);
+    // The extension resident-pack packs as a glyph atlas.
+    static constexpr std::string_view kAtlasExtension = ".glyphatlas";
+    // Whether `name` is one file name that stays in its folder (no separator, "..", leading dot, ...).
+    static bool IsFileName(std::string_view name);
+    // Writes `<dir>/<name>.glyphatlas`, `<name>_shared.png` and `<name>_language.png`,
+    // creating `dir`. Throws host::ArgumentError for a name that is not a plain
+    // file name and host::IoError (path and reason) when a file cannot be written.
+    static void Write(const Output& output, const std::filesystem::path& dir, const std::string& name);
 };
 
 }  // namespace resident::Game::FloatingText

@@ -16,6 +16,7 @@
 #include "host/text/Utf16.h"
 #include "host/time/Clock.h"
 #include "tools/lib/DamageTextAtlasBuilder.h"
+#include "tools/lib/ToolFiles.h"
 
 namespace resident::Game::FloatingText {
 namespace {
@@ -92,7 +93,13 @@ bool RenderFloatingTextDemo(const std::filesystem::path& pngPath, std::string* e
         static_cast<host::ManualClock&>(engine.clock()).Advance(1.0 / 60);
         engine.RunFrame();
     }
-    if (!target.WritePng(pngPath)) return fail("cannot write " + pngPath.string());
+    const auto png = target.ReadPixels().EncodePng();
+    if (png.empty()) return fail("cannot encode the frame as PNG");
+    try {
+        tools::WriteFile(pngPath, png);
+    } catch (const std::exception& e) {
+        return fail(e.what());
+    }
     return true;
 }
 

@@ -1,16 +1,14 @@
 #include "tools/lib/MainLogicPacker.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 
 #include "host/Errors.h"
 #include "host/codeload/MainLogicRecord.h"
 #include "host/crypto/Ed25519.h"
 #include "host/crypto/Gzip.h"
 #include "host/crypto/Hasher.h"
+#include "tools/lib/ToolFiles.h"
 
 namespace resident::crates::pack {
 
@@ -21,19 +19,6 @@ namespace {
 
 constexpr std::string_view kMainDir = "Assets/zPak/Main";
 
-ByteVector ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw host::ArgumentError("cannot read " + path.string());
-    return ByteVector(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const fs::path& path, std::string_view text) {
-    if (path.has_parent_path()) fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    if (!out.flush()) throw host::IoError("cannot write " + path.string());
-}
-
 std::string AssetPath(std::string_view name) {
     return std::string(kMainDir) + "/" + std::string(name) + ".bytes";
 }
@@ -41,7 +26,7 @@ std::string AssetPath(std::string_view name) {
 }  // namespace
 
 ByteVector MainLogicPacker::ReadSeed(const fs::path& file) {
-    const ByteVector bytes = ReadFile(file);
+    const ByteVector bytes = tools::ReadFile(file);
     std::string text(bytes.begin(), bytes.end());
     std::erase_if(text, [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
     ByteVector seed;
@@ -53,16 +38,15 @@ ByteVector MainLogicPacker::ReadSeed(const fs::path& file) {
 bool MainLogicPacker::GenerateKey(const fs::path& file) {
     if (fs::exists(file)) return false;
     const auto pair = host::crypto::Ed25519GenerateKeyPair();
-    WriteFile(file, host::crypto::ToHex(pair.privateKey) + "\n");
-    // A signing key is nobody else's business, even a development one.
-    chmod(file.c_str(), S_IRUSR | S_IWUSR);
+    // A signing key is nobody else's business, even a development one: never readable by others, not even briefly.
+    tools::WriteFile(file, host::crypto::ToHex(pair.privateKey) + "\n", tools::FileAccess::Private);
     return true;
 }
 
 std::vector<MainLogicAsset> MainLogicPacker::Pack(const fs::path& image, int parts, const fs::path& signingKeyFile,
                                                   const fs::path& appFolder) {
     if (parts != 2 && parts != 3) throw host::ArgumentError("--parts must be 2 or 3");
-    const ByteVector module = ReadFile(image);
+    const ByteVector module = tools::ReadFile(image);
     if (module.empty()) throw host::ArgumentError("the main-logic image is empty");
     if (module.size() > host::codeload::MainLogicRecord::kMaxImageSize)
         throw host::ArgumentError("the main-logic image is larger than the player accepts");
@@ -87,8 +71,8 @@ std::vector<MainLogicAsset> MainLogicPacker::Pack(const fs::path& image, int par
         assets.push_back({AssetPath("GameMain_" + std::to_string(i)), std::move(part)});
     }
     assets.push_back({AssetPath(kRecordName), host::crypto::ToByteVector(record.Encode(seed))});
-    WriteFile(appFolder / kPublicKeyFile,
-              host::crypto::Ed25519PublicKeyToPem(host::crypto::Ed25519DerivePublicKey(seed)));
+    tools::WriteFile(appFolder / kPublicKeyFile,
+                     host::crypto::Ed25519PublicKeyToPem(host::crypto::Ed25519DerivePublicKey(seed)));
     return assets;
 }
 

@@ -1,8 +1,6 @@
 #include "tools/lib/RenderAssetPacker.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "crates/ContentPath.h"
@@ -10,6 +8,7 @@
 #include "host/animation/AnimationClip.h"
 #include "host/json/JsonDocument.h"
 #include "host/skeleton/SkeletonData.h"
+#include "tools/lib/ToolFiles.h"
 
 namespace resident::crates::pack {
 
@@ -17,15 +16,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-host::crypto::ByteVector ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw host::ArgumentError("cannot read " + path.string());
-    return host::crypto::ByteVector(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // The sprite names a ".spriteatlas" description lists.
 std::vector<std::string> AtlasSprites(const fs::path& file, const std::string& atlasPath) {
-    const host::crypto::ByteVector text = ReadBytes(file);
+    const host::crypto::ByteVector text = tools::ReadFile(file);
     const host::json::Document json(host::crypto::AsText(text), atlasPath);
     std::vector<std::string> names;
     for (const auto& sprite : json->At("sprites").Items()) names.push_back(sprite.Get<std::string>("name"));
@@ -60,7 +53,7 @@ bool RenderAssetPacker::Handles(std::string_view extension) {
 
 RenderAssetPacker::Packed RenderAssetPacker::Pack(const fs::path& file, const std::string& fullPath,
                                                   const fs::path& sourceRoot) {
-    host::crypto::ByteVector data = ReadBytes(file);
+    host::crypto::ByteVector data = tools::ReadFile(file);
     if (file.extension() == ".skeleton") return PackSkeleton(std::move(data), fullPath, sourceRoot);
     host::AnimationClip::Parse(host::crypto::AsText(data), fullPath);
     return {"animationclip", std::move(data), {}};

@@ -1,5 +1,8 @@
 // resident-pack: content source tree -> CDN folder + application folder.
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -26,8 +29,14 @@ constexpr std::string_view kUsage = R"(usage: resident-pack --source DIR --cdn D
   --main-logic FILE   main-logic image to split into GameMain_0.. parts
   --parts N           2 or 3 parts (default 2)
   --signing-key FILE  Ed25519 seed as 64 hex digits; signs the main-logic parts' record
-  --generate-key FILE write a new random seed to FILE unless it exists, then stop
+  --generate-key FILE write a new random seed to FILE (owner-only) unless it exists, then stop
+  --keep-going        check every input and list all the bad ones, not only the first
   --help              this text
+
+Every input is checked as what its extension says before anything is written.
+Progress goes to standard error when it is a terminal; otherwise the tool is
+quiet unless something fails. Exit status: 0 done, 1 an input or a write
+failed, 2 a usage error.
 )";
 
 bool ParseNumber(std::string_view text, int& value) {
@@ -50,6 +59,41 @@ int GenerateKey(const std::string& file) {
     return 0;
 }
 
+std::string Megabytes(std::uint64_t bytes) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / 1e6);
+    return text;
+}
+
+// One line rewritten in place, for a person watching.
+void ShowProgress(const crates::pack::PackProgress& p) {
+    const bool checking = p.stage == crates::pack::PackProgress::Stage::Checking;
+    std::fprintf(stderr, "\rresident-pack: %s %d/%d %s, %s\033[K", checking ? "checked" : "wrote", p.done, p.total,
+                 checking ? "files" : "bundles", Megabytes(p.bytes).c_str());
+    if (p.done == p.total) std::fputc('\n', stderr);
+}
+
+int Run(const crates::pack::PackOptions& options, bool onTerminal) {
+    try {
+        const auto result = crates::pack::ContentPacker::Pack(options);
+        if (onTerminal)
+            std::fprintf(stderr, "resident-pack: version %s: %d bundles, %d assets, %s in %s\n",
+                         options.version.c_str(), result.bundles, result.assets, Megabytes(result.bytes).c_str(),
+                         options.cdn.c_str());
+        return 0;
+    } catch (const crates::pack::PackFailed& e) {
+        if (onTerminal) std::fputc('\n', stderr);
+        for (const auto& problem : e.problems())
+            std::cerr << "resident-pack: " << problem.file << ": " << problem.reason << '\n';
+        std::cerr << "resident-pack: " << e.problems().size() << " input(s) cannot be packed; nothing was written"
+                  << (options.keepGoing ? "" : " (--keep-going lists every bad input)") << '\n';
+    } catch (const std::exception& e) {
+        if (onTerminal) std::fputc('\n', stderr);
+        std::cerr << "resident-pack: " << e.what() << '\n';
+    }
+    return 1;
+}
+
 }  // namespace
 
 }  // namespace resident
@@ -57,7 +101,8 @@ int GenerateKey(const std::string& file) {
 int main(int argc, char** argv) {
     using namespace resident;
     crates::pack::PackOptions options;
-    options.progress = [](const std::string& line) { std::cout << line << '\n'; };
+    const bool onTerminal = ::isatty(STDERR_FILENO) == 1;
+    if (onTerminal) options.progress = ShowProgress;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         auto value = [&]() -> std::string {
@@ -97,22 +142,18 @@ int main(int argc, char** argv) {
             number(options.mainLogicParts);
         else if (arg == "--signing-key")
             options.signingKey = value();
+        else if (arg == "--keep-going")
+            options.keepGoing = true;
         else if (arg == "--generate-key")
             return GenerateKey(value());
         else {
-            std::cerr << "resident-pack: unknown option " << arg << "\n" << kUsage;
+            std::cerr << "resident-pack: unknown option " << arg << " (see --help)\n";
             return 2;
         }
     }
     if (options.source.empty()) {
-        std::cerr << "resident-pack: --source is required\n" << kUsage;
+        std::cerr << "resident-pack: --source is required (see --help)\n";
         return 2;
     }
-    try {
-        crates::pack::ContentPacker::Pack(options);
-    } catch (const std::exception& e) {
-        std::cerr << "resident-pack: " << e.what() << '\n';
-        return 1;
-    }
-    return 0;
+    return Run(options, onTerminal);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -59,10 +60,14 @@ public:
     void Post(std::string url, std::string body, std::vector<std::pair<std::string, std::string>> headers);
 
     std::size_t runningCount() const { return running_.size(); }
+    // Response body bytes received by every request of this engine so far,
+    // what a run reports as fetched.
+    std::uint64_t receivedBodyBytes() const { return receivedBodyBytes_; }
 
 private:
     friend class WebRequest;
     struct Job;
+    std::uint64_t receivedBodyBytes_ = 0;
 
     void Start(WebRequest& request);
     void Stop(WebRequest& request);

@@ -154,6 +154,7 @@ std::size_t WebRequest::OnHeaderLine(std::string_view line) {
 std::size_t WebRequest::OnBody(const char* data, std::size_t size) {
     if (!isHttp_) responseCode_ = 200;
     downloaded_ += size;
+    if (client_) client_->receivedBodyBytes_ += size;
     if (!receiver_) {
         text_.append(data, size);
         return size;

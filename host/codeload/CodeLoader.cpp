@@ -98,6 +98,8 @@ void CodeLoader::LoadImage(crypto::ByteSpan image, const std::optional<crypto::E
     if (signature && !sealed.Verify(*signature, *policy.publicKey))
         throw InvalidDataError("main-logic image: the signature does not match the application's key");
     if (!signature) Log::Warning("[CodeLoad] loading an unsigned main-logic image (development builds allowed)");
+    // Said once it holds, so a run's log shows how the code it runs was checked.
+    if (signature) Log::Info("[CodeLoad] signature good on the sealed memory file " + sealed.path());
     Open(sealed.path(), "image (" + std::to_string(sealed.size()) + " bytes)");
 }
 

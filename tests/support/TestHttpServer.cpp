@@ -157,9 +157,16 @@ std::vector<RecordedRequest> TestHttpServer::requests() const {
     return requests_;
 }
 
+std::uint64_t TestHttpServer::bytesSentFor(const std::string& path) const {
+    std::lock_guard lock(mutex_);
+    auto it = bytesByPath_.find(path);
+    return it == bytesByPath_.end() ? 0 : it->second;
+}
+
 void TestHttpServer::ResetCounters() {
     std::lock_guard lock(mutex_);
     requests_.clear();
+    bytesByPath_.clear();
     bytesSent_ = 0;
 }
 
@@ -178,7 +185,8 @@ bool TestHttpServer::Sleep(double seconds) {
     return true;
 }
 
-bool TestHttpServer::Send(const std::string& data, std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+bool TestHttpServer::Send(const std::string& data, std::size_t offset, std::size_t length, httplib::DataSink& sink,
+                          const std::string& path) {
     {
         std::unique_lock lock(mutex_);
         if (bytesSent_ >= pauseAfter_) {
@@ -191,11 +199,13 @@ bool TestHttpServer::Send(const std::string& data, std::size_t offset, std::size
     std::size_t piece = std::min(length, kPiece);
     if (!sink.write(data.data() + offset, piece)) return false;
     bytesSent_ += piece;
+    std::lock_guard lock(mutex_);
+    bytesByPath_[path] += piece;
     return true;
 }
 
 void TestHttpServer::ServeBody(httplib::Response& res, std::shared_ptr<const std::string> body, long status,
-                               HttpFault fault) {
+                               HttpFault fault, const std::string& path) {
     res.status = static_cast<int>(status);
     const std::size_t size = body->size();
     if (fault == HttpFault::CutShort || fault == HttpFault::OneByteLong) {
@@ -204,24 +214,25 @@ void TestHttpServer::ServeBody(httplib::Response& res, std::shared_ptr<const std
         auto padded = std::make_shared<std::string>(*body);
         padded->resize(sendSize, 'x');
         res.set_chunked_content_provider("application/octet-stream",
-                                         [this, padded](std::size_t offset, httplib::DataSink& sink) {
+                                         [this, padded, path](std::size_t offset, httplib::DataSink& sink) {
                                              if (offset >= padded->size()) {
                                                  sink.done();
                                                  return true;
                                              }
-                                             return Send(*padded, offset, padded->size() - offset, sink);
+                                             return Send(*padded, offset, padded->size() - offset, sink, path);
                                          });
         return;
     }
     res.set_content_provider(size, "application/octet-stream",
-                             [this, body, fault](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                             [this, body, fault, path](std::size_t offset, std::size_t length,
+                                                       httplib::DataSink& sink) {
                                  if (fault == HttpFault::Stall && offset == 0) {
                                      Sleep(stallSeconds);
                                      return false;
                                  }
                                  if (fault == HttpFault::DropMidBody && offset >= body->size() / 2) return false;
                                  std::size_t limit = fault == HttpFault::DropMidBody ? body->size() / 2 : body->size();
-                                 return Send(*body, offset, std::min(length, limit - offset), sink);
+                                 return Send(*body, offset, std::min(length, limit - offset), sink, path);
                              });
 }
 
@@ -265,11 +276,11 @@ void TestHttpServer::HandleGet(const httplib::Request& req, httplib::Response& r
             return;
         case HttpFault::GzipWhole:
             res.set_header("Content-Encoding", "gzip");
-            ServeBody(res, Gzip(*file), 200, HttpFault::None);
+            ServeBody(res, Gzip(*file), 200, HttpFault::None, req.path);
             return;
         case HttpFault::GzipLabelWhole:
             res.set_header("Content-Encoding", "gzip");
-            ServeBody(res, file, 200, HttpFault::None);
+            ServeBody(res, file, 200, HttpFault::None, req.path);
             return;
         default:
             break;
@@ -278,7 +289,7 @@ void TestHttpServer::HandleGet(const httplib::Request& req, httplib::Response& r
     ByteRange range;
     const bool ranged = fault != HttpFault::IgnoreRange && ParseRangeHeader(req.get_header_value("Range"), size, range);
     if (!ranged) {
-        ServeBody(res, file, 200, fault);
+        ServeBody(res, file, 200, fault, req.path);
         return;
     }
     if (range.start >= size || range.end < range.start) {
@@ -299,7 +310,7 @@ void TestHttpServer::HandleGet(const httplib::Request& req, httplib::Response& r
         slice = Gzip(*slice);
     }
     if (fault == HttpFault::LongBody) slice = std::make_shared<const std::string>(*slice + "x");
-    ServeBody(res, slice, 206, fault);
+    ServeBody(res, slice, 206, fault, req.path);
 }
 
 bool RunFramesUntil(const std::function<void()>& frame, const std::function<bool()>& done, double seconds) {

@@ -88,6 +88,8 @@ public:
     // Distinct client connections seen (by remote port).
     int connectionCount() const;
     std::uint64_t bytesSent() const { return bytesSent_.load(); }
+    // Body bytes sent for one path ("/a/b.bin") since the last ResetCounters.
+    std::uint64_t bytesSentFor(const std::string& path) const;
     std::vector<RecordedRequest> requests() const;
     void ResetCounters();
 
@@ -95,8 +97,10 @@ private:
     void HandleGet(const httplib::Request& request, httplib::Response& response);
     void Record(const httplib::Request& request);
     HttpFault TakeFault();
-    void ServeBody(httplib::Response& response, std::shared_ptr<const std::string> body, long status, HttpFault fault);
-    bool Send(const std::string& data, std::size_t offset, std::size_t length, httplib::DataSink& sink);
+    void ServeBody(httplib::Response& response, std::shared_ptr<const std::string> body, long status, HttpFault fault,
+                   const std::string& path);
+    bool Send(const std::string& data, std::size_t offset, std::size_t length, httplib::DataSink& sink,
+              const std::string& path);
     bool Sleep(double seconds);
 
     std::unique_ptr<httplib::Server> server_;
@@ -110,6 +114,7 @@ private:
     int faultTimes_ = 0;
     std::vector<HttpFault> faultSequence_;
     std::vector<RecordedRequest> requests_;
+    std::map<std::string, std::uint64_t> bytesByPath_;
     std::atomic<std::uint64_t> bytesSent_{0};
     std::atomic<bool> stopping_{false};
 

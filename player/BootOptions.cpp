@@ -49,15 +49,17 @@ bool PlayerBoot::ServeContent(const PlayerOptions& options) {
     if (!options.cdn.empty()) {
         contentUrl_ = options.cdn;
         if (contentUrl_.back() != '/') contentUrl_ += '/';
+        contentOrigin_ = contentUrl_;
     } else {
+        const std::filesystem::path folder = options.cdnDir.empty() ? DemoCdnDir() : std::filesystem::path(options.cdnDir);
         try {
-            server_ = std::make_unique<ContentServer>(options.cdnDir.empty() ? DemoCdnDir()
-                                                                             : std::filesystem::path(options.cdnDir));
+            server_ = std::make_unique<ContentServer>(folder);
         } catch (const std::exception& e) {
             Say(std::string(e.what()) + "; or name a server with --cdn URL");
             return false;
         }
         contentUrl_ = server_->url();
+        contentOrigin_ = contentUrl_ + " (the embedded loopback server over " + folder.string() + ")";
     }
     PointServerListAt(contentUrl_);
     host::Log::Info("[Player] content from " + contentUrl_);

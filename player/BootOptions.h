@@ -20,6 +20,8 @@ public:
 
     // The content server's address the packaged setting now points at.
     const std::string& contentUrl() const { return contentUrl_; }
+    // Where the content comes from, for a person to read.
+    const std::string& contentOrigin() const { return contentOrigin_; }
 
 private:
     bool RegisterScenes(host::SceneManager& scenes);
@@ -29,6 +31,7 @@ private:
 
     std::unique_ptr<ContentServer> server_;
     std::string contentUrl_;
+    std::string contentOrigin_;
 };
 
 // The demo's folders in the build tree, when the player was built with them.

@@ -102,6 +102,10 @@ std::vector<PlayerOption> MakeTable() {
              o.screenshotDir = v[1];
              return true;
          }},
+        Text("--trace-progress", "FILE",
+             "write every start-up progress post to FILE as it arrives\n(seconds, stage, progress, bar, text; "
+             "tab-separated)",
+             &PlayerOptions::progressTrace),
         Text("--render-floating-text", "PNG",
              "draw a burst of floating combat text offscreen, write it\nto PNG and exit (needs OpenGL 4.5; "
              "llvmpipe will do)",

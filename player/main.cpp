@@ -21,6 +21,7 @@
 #include "player/PlayerOptions.h"
 #include "player/PlayerScreen.h"
 #include "player/QuitControl.h"
+#include "player/RunReport.h"
 #include "registry/RegistrationHooks.h"
 #include "tools/lib/FloatingTextDemo.h"
 
@@ -144,6 +145,7 @@ std::optional<RunSummary> RunFirstScene(const player::PlayerOptions& options, ho
         }
     }
     if (!boot.Prepare(options, engine.scenes())) return std::nullopt;
+    player::RunReport report(engine, boot.contentOrigin(), options.progressTrace);
     if (!LoadFirstScene(engine.scenes(), options.scene)) {
         std::fprintf(stderr, "resident-player: no built-in scene '%s'; the player has:", options.scene.c_str());
         for (int i = 0; i < engine.scenes().sceneCountInBuildSettings(); ++i) {
@@ -161,6 +163,8 @@ std::optional<RunSummary> RunFirstScene(const player::PlayerOptions& options, ho
     run.signal = quit.signal();
     run.logPlace = screen->logPlace();
     screen->Finish();
+    std::fputs(report.Summary().c_str(), stdout);
+    std::fflush(stdout);
     return run;
 }
 

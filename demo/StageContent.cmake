@@ -1,0 +1,18 @@
+# Builds a content source tree for resident-pack from the demo's own tree, the
+# glyph atlases resident-atlas made, and (for a later version) an overlay of
+# the files that version changes:
+#   cmake -DCONTENT=... -DFONTS=... [-DOVERLAY=...] -DOUT=... -P StageContent.cmake
+file(REMOVE_RECURSE ${OUT})
+file(COPY ${CONTENT}/ DESTINATION ${OUT})
+set(fonts ${OUT}/Assets/zPak/Fonts)
+file(MAKE_DIRECTORY ${fonts})
+# The game asks for the atlas by its short name, one per language it has texts for.
+foreach(pair "zh;zh-CN" "en;en-US")
+  list(GET pair 0 code)
+  list(GET pair 1 language)
+  file(COPY_FILE ${FONTS}/${language}.atlas.json ${fonts}/DamageFont_${code}.glyphatlas)
+  file(COPY ${FONTS}/${language}_shared.png ${FONTS}/${language}_language.png DESTINATION ${fonts})
+endforeach()
+if(OVERLAY)
+  file(COPY ${OVERLAY}/ DESTINATION ${OUT})
+endif()

@@ -22,6 +22,13 @@ file(GLOB tools_archives ${WORK}/prefix/lib*/libresident_tools*)
 if(tools_archives)
   message(FATAL_ERROR "the build tools' library was installed: ${tools_archives}")
 endif()
+# The installed tools find the installed library on their own, as a game team runs them.
+foreach(tool resident-pack resident-atlas)
+  execute_process(COMMAND ${WORK}/prefix/bin/${tool} --help RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "the installed ${tool} does not run: ${err}")
+  endif()
+endforeach()
 execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/package/consumer -B ${WORK}/build -G Ninja
                         -DCMAKE_PREFIX_PATH=${WORK}/prefix -DCMAKE_BUILD_TYPE=Release
                 RESULT_VARIABLE rc)

@@ -1,9 +1,13 @@
 #include "DemoGameStart.h"
 
 #include <string>
+#include <vector>
 
 #include "DemoVersion.h"
 #include "core/INotificationCentre.h"
+#include "crates/AssetHandle.h"
+#include "crates/AssetType.h"
+#include "host/graphics/SpriteAtlas.h"
 #include "host/log/Log.h"
 #include "host/object/TypeRegistry.h"
 #include "host/scene/SceneObject.h"
@@ -39,7 +43,25 @@ void DemoGameStart::Start() {
 
 host::Task<void> DemoGameStart::OpenBattle() {
     const auto token = destroyCancellationToken();
+    // The field's sprites live in their atlases' bundles. Started without the
+    // login screen's download, those bundles arrive only when something loads
+    // from them, so the atlases load first and stay loaded with the battle.
+    std::vector<crates::AssetHandlePtr> atlases;
+    for (const char* atlas : kAtlases) {
+        auto handle = co_await GameMgr::ResMgr->LoadAssetAsync(
+            atlas, crates::AssetType::Of<host::SpriteAtlas>("spriteatlas"));
+        if (token.isCancellationRequested()) {
+            if (handle) handle->Release();
+            for (auto& held : atlases) held->Release();
+            co_return;
+        }
+        if (handle) atlases.push_back(std::move(handle));
+    }
     host::SceneObject* battle = co_await GameMgr::ResMgr->LoadSceneObjectAsync(kBattleTemplate);
+    for (auto& held : atlases) {
+        if (battle && !token.isCancellationRequested()) held->Require(battle);
+        held->Release();
+    }
     if (token.isCancellationRequested()) co_return;
     if (!battle) {
         host::Log::Error(std::string("[Demo] ") + kBattleTemplate + " could not be made");

@@ -14,6 +14,7 @@ public:
     static void RegisterType();
     static constexpr const char* kStartedNotification = "Demo.Started";
     static constexpr const char* kBattleTemplate = "BattleField";
+    static constexpr const char* kAtlases[] = {"units", "field"};
 
 protected:
     void Start() override;

@@ -51,7 +51,8 @@ bool PlayerBoot::ServeContent(const PlayerOptions& options) {
         if (contentUrl_.back() != '/') contentUrl_ += '/';
         contentOrigin_ = contentUrl_;
     } else {
-        const std::filesystem::path folder = options.cdnDir.empty() ? DemoCdnDir() : std::filesystem::path(options.cdnDir);
+        const std::filesystem::path folder =
+            options.cdnDir.empty() ? DemoCdnDir() : std::filesystem::path(options.cdnDir);
         try {
             server_ = std::make_unique<ContentServer>(folder);
         } catch (const std::exception& e) {

@@ -32,9 +32,12 @@ CombatText::Backend CombatText::ParseBackend(std::string_view name) {
 
 const char* CombatText::NameOf(FloatingTextRenderBackend backend) {
     switch (backend) {
-        case FloatingTextRenderBackend::StructuredBuffer: return "Structured";
-        case FloatingTextRenderBackend::Instanced: return "Instanced";
-        default: return "Unavailable";
+        case FloatingTextRenderBackend::StructuredBuffer:
+            return "Structured";
+        case FloatingTextRenderBackend::Instanced:
+            return "Instanced";
+        default:
+            return "Unavailable";
     }
 }
 
@@ -69,11 +72,11 @@ bool CombatText::Spawn(host::Vec3 at, std::u16string_view text, host::Color colo
                        FloatingTextAnimationStyle style, std::uint32_t flags, std::uint32_t icon) {
     // Arcs alternate sides so that a burst of blows does not stack in one column.
     side_ = -side_;
-    const FloatingTextLayout layout = icon ? FloatingTextLayout({0.3f, 0}, {-0.55f, 0}, {0.45f, 0.45f}, {0, 0},
-                                                                {0, 0}, 0, FloatingTextHorizontalAlignment::Center)
+    const FloatingTextLayout layout = icon ? FloatingTextLayout({0.3f, 0}, {-0.55f, 0}, {0.45f, 0.45f}, {0, 0}, {0, 0},
+                                                                0, FloatingTextHorizontalAlignment::Center)
                                            : FloatingTextLayout();
-    const bool made = manager_->CreateDamageText(at, text, color, scale, life, style, flags, side_,
-                                                 host::Vec3::right(), layout, icon, 0);
+    const bool made = manager_->CreateDamageText(at, text, color, scale, life, style, flags, side_, host::Vec3::right(),
+                                                 layout, icon, 0);
     if (made) ++spawned_;
     return made;
 }

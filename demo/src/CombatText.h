@@ -43,9 +43,8 @@ public:
     std::int32_t live() const { return manager_->ActiveInstanceCount(); }
 
 private:
-    bool Spawn(resident::host::Vec3 at, std::u16string_view text, resident::host::Color color, float scale,
-               float life, resident::Game::FloatingText::FloatingTextAnimationStyle style, std::uint32_t flags,
-               std::uint32_t icon);
+    bool Spawn(resident::host::Vec3 at, std::u16string_view text, resident::host::Color color, float scale, float life,
+               resident::Game::FloatingText::FloatingTextAnimationStyle style, std::uint32_t flags, std::uint32_t icon);
     void ShowWord(resident::host::Vec3 at, std::string_view key, resident::host::Color fallback);
 
     std::unique_ptr<resident::host::Material> structured_;

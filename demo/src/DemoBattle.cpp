@@ -103,8 +103,8 @@ host::Task<void> DemoBattle::Prepare() {
     settings_ = ReadSettings(settings);
 
     using Atlas = Game::FloatingText::DamageTextGlyphAtlas;
-    auto font = co_await GameMgr::ResMgr->LoadAssetAsync("DamageFont_" + code,
-                                                         crates::AssetType::Of<Atlas>("glyphatlas"));
+    auto font =
+        co_await GameMgr::ResMgr->LoadAssetAsync("DamageFont_" + code, crates::AssetType::Of<Atlas>("glyphatlas"));
     if (token.isCancellationRequested()) {
         if (font) font->Release();
         co_return;
@@ -116,7 +116,8 @@ host::Task<void> DemoBattle::Prepare() {
         font->Release();
     }
     host::SceneObject* textRoot = FloatingTextRoot.get() ? FloatingTextRoot.get() : &sceneObject();
-    text_ = std::make_unique<CombatText>(*textRoot, *BattleCamera.get(), atlas, CombatText::ParseBackend(settings_.backend));
+    text_ = std::make_unique<CombatText>(*textRoot, *BattleCamera.get(), atlas,
+                                         CombatText::ParseBackend(settings_.backend));
     rules_ = std::make_unique<BattleRules>(settings_.seed);
 
     if (auto* button = ReturnButton.get()) button->onClick.AddListener([this] { ReturnToLogin(); });
@@ -124,10 +125,9 @@ host::Task<void> DemoBattle::Prepare() {
     StartMusicWhenListed();
     BeginRound();
     host::Log::Info("[Demo] battle started at frame " + std::to_string(host::Time::frameCount()) + ": language " +
-                    language + ", " + std::to_string(terms_.size()) +
-                    " terms, glyph atlas " + (atlas ? atlas->LanguageName() : std::string("none")) +
-                    ", floating text backend " + text_->activeBackendName() + ", main logic " +
-                    std::to_string(kMainLogicVersion));
+                    language + ", " + std::to_string(terms_.size()) + " terms, glyph atlas " +
+                    (atlas ? atlas->LanguageName() : std::string("none")) + ", floating text backend " +
+                    text_->activeBackendName() + ", main logic " + std::to_string(kMainLogicVersion));
     if (GameMgr::NC.get()) GameMgr::NC->Post(kStartedNotification);
 }
 
@@ -292,8 +292,8 @@ void DemoBattle::ReturnToLogin() {
         return;
     }
     if (GameMgr::AudioMgr.get()) GameMgr::AudioMgr->Play("Click", 1.0f);
-    host::Log::Info("[Demo] back to the login screen at frame " + std::to_string(host::Time::frameCount()) +
-                    " after " + std::to_string(roundsDone_) + " rounds; " + Counters());
+    host::Log::Info("[Demo] back to the login screen at frame " + std::to_string(host::Time::frameCount()) + " after " +
+                    std::to_string(roundsDone_) + " rounds; " + Counters());
     if (GameMgr::NC.get()) GameMgr::NC->Post(kReturnNotification);
     // The resident layer tears the game down and loads the entry scene again.
     host::SceneObject::Create("ReturnLogin")->AddComponent<ReturnLoginSceneLogic>();

@@ -48,8 +48,8 @@ host::Task<void> DemoGameStart::OpenBattle() {
     // from them, so the atlases load first and stay loaded with the battle.
     std::vector<crates::AssetHandlePtr> atlases;
     for (const char* atlas : kAtlases) {
-        auto handle = co_await GameMgr::ResMgr->LoadAssetAsync(
-            atlas, crates::AssetType::Of<host::SpriteAtlas>("spriteatlas"));
+        auto handle =
+            co_await GameMgr::ResMgr->LoadAssetAsync(atlas, crates::AssetType::Of<host::SpriteAtlas>("spriteatlas"));
         if (token.isCancellationRequested()) {
             if (handle) handle->Release();
             for (auto& held : atlases) held->Release();

@@ -16,11 +16,11 @@
 #include <cstring>
 #include <functional>
 #include <map>
-#include <thread>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "DemoContent.h"
 #include "Frames.h"
@@ -43,9 +43,12 @@ struct StageRange {
 };
 // The login bar's part for each stage.
 constexpr StageRange kStages[] = {
-    {"0.GetServerList 下载包体配置", 0, 0.05}, {"1.Initial 初始化Crates", 0.05, 0.08},
-    {"2.GetVersion 获得网络版本", 0.08, 0.1},   {"3.Download 下载更新", 0, 1},
-    {"5.InitialResMgr", 0.1, 0.15},            {"4.LoadHotfix", 0.15, 0.3},
+    {"0.GetServerList 下载包体配置", 0, 0.05},
+    {"1.Initial 初始化Crates", 0.05, 0.08},
+    {"2.GetVersion 获得网络版本", 0.08, 0.1},
+    {"3.Download 下载更新", 0, 1},
+    {"5.InitialResMgr", 0.1, 0.15},
+    {"4.LoadHotfix", 0.15, 0.3},
 };
 
 const StageRange* RangeOf(const std::string& key) {
@@ -107,8 +110,7 @@ std::vector<std::string> AnalyticsValues(const fs::path& data, const std::string
 std::vector<std::string> Milestones(const std::string& output) {
     std::vector<std::string> names;
     static const std::regex state(R"(\[Timer\]\[NativeGame\] [0-9.]+ State\(([^)]*)\))");
-    for (std::sregex_iterator it(output.begin(), output.end(), state), end; it != end; ++it)
-        names.push_back((*it)[1]);
+    for (std::sregex_iterator it(output.begin(), output.end(), state), end; it != end; ++it) names.push_back((*it)[1]);
     return names;
 }
 
@@ -197,10 +199,9 @@ protected:
     // the Android platform, whose statistics adapter keeps the analytics
     // events in the data folder.
     std::vector<std::string> Args(const std::string& cdnUrl, int shotEvery = 0) const {
-        std::vector<std::string> args{"--platform", "android",        "--headless",      "--yes",
-                                      "--uncapped", "--frames",       "20000",           "--data-dir",
-                                      data().string(), "--cdn",       cdnUrl,            "--trace-progress",
-                                      trace().string()};
+        std::vector<std::string> args{
+            "--platform", "android",       "--headless", "--yes", "--uncapped",       "--frames",      "20000",
+            "--data-dir", data().string(), "--cdn",      cdnUrl,  "--trace-progress", trace().string()};
         if (shotEvery > 0) args.insert(args.end(), {"--screenshot-every", std::to_string(shotEvery), shots().string()});
         return args;
     }
@@ -224,9 +225,12 @@ protected:
         EXPECT_TRUE(run.Has("[Demo] battle started at frame ")) << run.output;
         EXPECT_TRUE(run.Has("glyph atlas zh-CN")) << run.output;
         // The battle for its frames, with popups, and pooled effects handed out again.
-        const std::string counters = R"(; (\d+) battle frames; (\d+) floating texts \(\w+\); (\d+) hit effects from (\d+) pooled)";
+        const std::string counters =
+            R"(; (\d+) battle frames; (\d+) floating texts \(\w+\); (\d+) hit effects from (\d+) pooled)";
         std::smatch first;
-        ASSERT_TRUE(std::regex_search(run.output, first, std::regex(R"(\[Demo\] back to the login screen at frame \d+ after \d+ rounds)" + counters)))
+        ASSERT_TRUE(std::regex_search(
+            run.output, first,
+            std::regex(R"(\[Demo\] back to the login screen at frame \d+ after \d+ rounds)" + counters)))
             << run.output;
         EXPECT_EQ(std::stoi(first[1]), battleFrames);
         if (battleFrames >= kBattleFrames) {
@@ -289,24 +293,23 @@ TEST_F(DemoEndToEndTest, FromAnEmptyCacheItUpdatesHandsOverFightsAndReturnsToLog
 
     // The analytics phases and the timing milestones, in order; the second pass loads no code.
     const std::vector<std::string> phases = AnalyticsValues(data(), "game_star_phase");
-    EXPECT_TRUE(InOrder(phases, {"check_version_begin", "check_serverlist_cdn", "got_serverlist_file",
-                                 "star_download", "initial_versions_finish", "download_finish",
-                                 "loadasset_gamemain_star", "loadasset_gamemain_end", "loadobj_hotfix_star",
-                                 "loadobj_hotfix_end",
-                                 // the second pass
-                                 "check_version_begin", "check_serverlist_cdn", "got_serverlist_file",
-                                 "star_download", "initial_versions_finish", "download_finish",
-                                 "loadobj_hotfix_star", "loadobj_hotfix_end"}));
+    EXPECT_TRUE(
+        InOrder(phases, {"check_version_begin", "check_serverlist_cdn", "got_serverlist_file", "star_download",
+                         "initial_versions_finish", "download_finish", "loadasset_gamemain_star",
+                         "loadasset_gamemain_end", "loadobj_hotfix_star", "loadobj_hotfix_end",
+                         // the second pass
+                         "check_version_begin", "check_serverlist_cdn", "got_serverlist_file", "star_download",
+                         "initial_versions_finish", "download_finish", "loadobj_hotfix_star", "loadobj_hotfix_end"}));
     EXPECT_EQ(std::count(phases.begin(), phases.end(), "loadasset_gamemain_star"), 1);
     const std::vector<std::string> milestones = Milestones(run.output);
-    EXPECT_TRUE(InOrder(milestones, {"LoginUpdatePanelMgr CheckVersion Begin", "LoginUpdatePanelMgr Download Data Start",
-                                     "LoginUpdatePanelMgr Download Data Finished", "ResMgr Initial Start",
-                                     "ResMgr Initial Finished", "GameMgr Load Program Start",
-                                     "GameMgr Load Program Download Finished", "GameMgr Load Program Load Finished",
-                                     "GameMgr Main Start", "GameMgr Main download finish",
-                                     // the second pass
-                                     "LoginUpdatePanelMgr CheckVersion Begin", "ResMgr Initial Finished",
-                                     "GameMgr Main Start", "GameMgr Main download finish"}));
+    EXPECT_TRUE(InOrder(
+        milestones, {"LoginUpdatePanelMgr CheckVersion Begin", "LoginUpdatePanelMgr Download Data Start",
+                     "LoginUpdatePanelMgr Download Data Finished", "ResMgr Initial Start", "ResMgr Initial Finished",
+                     "GameMgr Load Program Start", "GameMgr Load Program Download Finished",
+                     "GameMgr Load Program Load Finished", "GameMgr Main Start", "GameMgr Main download finish",
+                     // the second pass
+                     "LoginUpdatePanelMgr CheckVersion Begin", "ResMgr Initial Finished", "GameMgr Main Start",
+                     "GameMgr Main download finish"}));
     EXPECT_EQ(std::count(milestones.begin(), milestones.end(), "GameMgr Load Program Start"), 1);
 
     // Every bundle came in ranges, each at most one chunk long.
@@ -381,8 +384,8 @@ TEST_F(DemoEndToEndTest, Version2PublishedBetweenRunsFetchesOnlyWhatChangedAndRu
 TEST_F(DemoEndToEndTest, KilledInTheMiddleOfTheDownloadItResumesAndLeavesNoCorruptFile) {
     const fs::path cdn = kDemoDir / "cdn";
     const auto bundles = Bundles(cdn);
-    const auto largest = std::max_element(bundles.begin(), bundles.end(),
-                                          [](const auto& a, const auto& b) { return a.size < b.size; });
+    const auto largest =
+        std::max_element(bundles.begin(), bundles.end(), [](const auto& a, const auto& b) { return a.size < b.size; });
     ASSERT_GT(largest->size, kChunk + kChunk / 5) << "the music's bundle spans more than one range";
     WatchedServer server(cdn);
     // Hold every body a fifth of a range past the first mebibyte: the music's
@@ -432,14 +435,13 @@ public:
     explicit Nginx(const fs::path& root, const fs::path& work) : work_(work) {
         fs::create_directories(work_ / "logs");
         port_ = FreePort();
-        std::ofstream(work_ / "nginx.conf") << "daemon off;\nmaster_process off;\npid " << (work_ / "nginx.pid").string()
-                                            << ";\nerror_log " << (work_ / "logs/error.log").string()
-                                            << ";\nevents {}\nhttp {\n  log_format ranged '$request_uri $status "
-                                               "\"$http_range\"';\n  access_log "
-                                            << (work_ / "logs/access.log").string()
-                                            << " ranged;\n  client_body_temp_path " << work_.string()
-                                            << ";\n  server {\n    listen 127.0.0.1:" << port_ << ";\n    root "
-                                            << root.string() << ";\n  }\n}\n";
+        std::ofstream(work_ / "nginx.conf")
+            << "daemon off;\nmaster_process off;\npid " << (work_ / "nginx.pid").string() << ";\nerror_log "
+            << (work_ / "logs/error.log").string()
+            << ";\nevents {}\nhttp {\n  log_format ranged '$request_uri $status "
+               "\"$http_range\"';\n  access_log "
+            << (work_ / "logs/access.log").string() << " ranged;\n  client_body_temp_path " << work_.string()
+            << ";\n  server {\n    listen 127.0.0.1:" << port_ << ";\n    root " << root.string() << ";\n  }\n}\n";
         pid_ = fork();
         if (pid_ == 0) {
             const int out = open((work_ / "logs/stdout.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -541,9 +543,9 @@ TEST_F(DemoEndToEndTest, InAWindowTheLoginBarFillsMidDownloadAndTheBattleShowsIt
     WatchedServer server(cdn);
     // Halfway through, the download holds for a moment: frames of the login screen mid-download.
     server.server.PauseAfterBytes(total / 2);
-    std::vector<std::string> args{"--yes",          "--uncapped", "--frames",         "20000",
-                                  "--data-dir",     data().string(), "--cdn",         server.url(),
-                                  "--screenshot-every", "20",     shots().string()};
+    std::vector<std::string> args{
+        "--yes", "--uncapped", "--frames",           "20000", "--data-dir",    data().string(),
+        "--cdn", server.url(), "--screenshot-every", "20",    shots().string()};
     std::vector<std::string> env = Env();
     env.push_back("DISPLAY=" + xvfb.display());
     PlayerProcess player(args, env, scratch_.path() / "window.txt");

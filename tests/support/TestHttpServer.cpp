@@ -223,17 +223,17 @@ void TestHttpServer::ServeBody(httplib::Response& res, std::shared_ptr<const std
                                          });
         return;
     }
-    res.set_content_provider(size, "application/octet-stream",
-                             [this, body, fault, path](std::size_t offset, std::size_t length,
-                                                       httplib::DataSink& sink) {
-                                 if (fault == HttpFault::Stall && offset == 0) {
-                                     Sleep(stallSeconds);
-                                     return false;
-                                 }
-                                 if (fault == HttpFault::DropMidBody && offset >= body->size() / 2) return false;
-                                 std::size_t limit = fault == HttpFault::DropMidBody ? body->size() / 2 : body->size();
-                                 return Send(*body, offset, std::min(length, limit - offset), sink, path);
-                             });
+    res.set_content_provider(
+        size, "application/octet-stream",
+        [this, body, fault, path](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+            if (fault == HttpFault::Stall && offset == 0) {
+                Sleep(stallSeconds);
+                return false;
+            }
+            if (fault == HttpFault::DropMidBody && offset >= body->size() / 2) return false;
+            std::size_t limit = fault == HttpFault::DropMidBody ? body->size() / 2 : body->size();
+            return Send(*body, offset, std::min(length, limit - offset), sink, path);
+        });
 }
 
 void TestHttpServer::HandleGet(const httplib::Request& req, httplib::Response& res) {

@@ -19,7 +19,7 @@ namespace resident::host::codeload {
 namespace {
 
 crypto::ByteVector ReadModule() {
-    std::ifstream in(RESIDENT_DEMO_MODULE, std::ios::binary);
+    std::ifstream in(RESIDENT_PROBE_MODULE, std::ios::binary);
     return crypto::ByteVector(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
@@ -55,13 +55,13 @@ protected:
 
 TEST_F(CodeLoaderTest, SignedImageOpensFromTheSealedFileAndRegistersItsTypesUntilTheEngineEnds) {
     ASSERT_FALSE(image.empty());
-    ASSERT_EQ(TypeRegistry::Find("DemoGameStart"), nullptr);
+    ASSERT_EQ(TypeRegistry::Find("CodeLoadProbe"), nullptr);
     CodeLoader::LoadImage(image, Sign(image), Policy());
     EXPECT_EQ(CodeLoader::LoadedCount(), 1);
     EXPECT_TRUE(ImageMapped()) << "the dynamic loader maps the memory file itself";
-    EXPECT_NE(TypeRegistry::Find("DemoGameStart"), nullptr);
+    EXPECT_NE(TypeRegistry::Find("CodeLoadProbe"), nullptr);
     ShutDown();
-    EXPECT_EQ(TypeRegistry::Find("DemoGameStart"), nullptr) << "the module's exit function ran";
+    EXPECT_EQ(TypeRegistry::Find("CodeLoadProbe"), nullptr) << "the module's exit function ran";
     EXPECT_FALSE(ImageMapped());
 }
 
@@ -90,7 +90,7 @@ TEST_F(CodeLoaderTest, RefusedImagesLeaveNothingMapped) {
         EXPECT_FALSE(ImageMapped()) << c.name;
     }
     EXPECT_EQ(CodeLoader::LoadedCount(), 0);
-    EXPECT_EQ(TypeRegistry::Find("DemoGameStart"), nullptr);
+    EXPECT_EQ(TypeRegistry::Find("CodeLoadProbe"), nullptr);
 }
 
 TEST_F(CodeLoaderTest, UnsignedImagesLoadOnlyWhereDevelopmentBuildsAreAllowed) {

@@ -163,6 +163,7 @@ void DemoBattle::Update() {
     }
     if (host::Input::GetKeyDown(host::KeyCode::Escape)) return ReturnToLogin();
     if (host::Input::GetKeyDown(host::KeyCode::B)) CycleBackend();
+    if (host::Input::GetKeyDown(host::KeyCode::L)) return SwitchLanguage();
     if (pause_ > 0) {
         pause_ -= dt;
         if (pause_ <= 0) BeginRound();
@@ -269,7 +270,8 @@ void DemoBattle::UpdateHud() {
     if (auto* t = RedText.get()) t->text = std::to_string(TeamHp(1)) + "  " + terms_.Get("红队");
     if (auto* t = ReturnLabel.get()) t->text = terms_.Get("返回登录");
     if (auto* t = HintText.get())
-        t->text = terms_.Format("[Esc] 返回登录   [B] 文字后端: {0}", text_ ? text_->activeBackendName() : "");
+        t->text =
+            terms_.Format("[Esc] 返回登录   [B] 文字后端: {0}   [L] 语言", text_ ? text_->activeBackendName() : "");
 }
 
 void DemoBattle::CycleBackend() {
@@ -278,6 +280,17 @@ void DemoBattle::CycleBackend() {
     text_->SetBackend(next);
     host::Log::Info(std::string("[Demo] floating text backend ") + text_->activeBackendName());
     UpdateHud();
+}
+
+void DemoBattle::SwitchLanguage() {
+    // The stored language wins over the package's from the next start of the
+    // controller on, so the game goes back to login and comes back in it.
+    const bool chinese = host::Localization::CurrentLanguage().starts_with("Chinese");
+    const std::string next = chinese ? "English" : "Chinese (Simplified)";
+    GameMgr::SaveStoreLanguageCode(GameMgr::LanguageNameToCode(next));
+    host::Localization::SetCurrentLanguage(next);
+    host::Log::Info("[Demo] language " + next);
+    ReturnToLogin();
 }
 
 void DemoBattle::ReturnToLogin() {

@@ -69,6 +69,7 @@ private:
     void UpdateHud();
     std::string Counters() const;
     void CycleBackend();
+    void SwitchLanguage();
     void ReturnToLogin();
     void StartMusicWhenListed();
     DemoUnit* NextAttacker();

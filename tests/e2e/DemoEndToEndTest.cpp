@@ -207,7 +207,7 @@ protected:
     }
     std::vector<std::string> Env(int battleFrames = kBattleFrames) const {
         return {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + audio().string(),
-                "DEMO_RETURN_AFTER_FRAMES=" + std::to_string(battleFrames), "LANG=zh_CN.UTF-8"};
+                "DEMO_RETURN_AFTER_FRAMES=" + std::to_string(battleFrames), "LANG=" + locale_};
     }
     PlayerRun Play(const std::vector<std::string>& args, const std::string& name = "run",
                    int battleFrames = kBattleFrames) {
@@ -223,7 +223,11 @@ protected:
         EXPECT_TRUE(run.Has("[CodeLoad] main logic image (")) << run.output;
         EXPECT_FALSE(run.Has("unsigned")) << run.output;
         EXPECT_TRUE(run.Has("[Demo] battle started at frame ")) << run.output;
-        EXPECT_TRUE(run.Has("glyph atlas zh-CN")) << run.output;
+        // The player's language picks the game's term table and glyph atlas.
+        const bool english = locale_.starts_with("en");
+        EXPECT_TRUE(run.Has(english ? "language English, 6 terms, glyph atlas en-US"
+                                    : "language Chinese (Simplified), 6 terms, glyph atlas zh-CN"))
+            << run.output;
         // The battle for its frames, with popups, and pooled effects handed out again.
         const std::string counters =
             R"(; (\d+) battle frames; (\d+) floating texts \(\w+\); (\d+) hit effects from (\d+) pooled)";
@@ -248,7 +252,7 @@ protected:
         EXPECT_FALSE(run.Has("检测到需要手动重新启动游戏"));
         EXPECT_TRUE(run.Has("[Demo] quitting after the second pass")) << run.output;
         // One question before the download, none on the second pass.
-        EXPECT_EQ(run.Count("== 下载更新 =="), 1u) << run.output;
+        EXPECT_EQ(run.Count(english ? "== Download update ==" : "== 下载更新 =="), 1u) << run.output;
         // The run's report.
         EXPECT_TRUE(run.Has("resident-player: content from ")) << run.output;
         EXPECT_TRUE(run.Has("resident-player: fetched ")) << run.output;
@@ -259,6 +263,7 @@ protected:
     }
 
     host::test::TempDir scratch_;
+    std::string locale_ = "zh_CN.UTF-8";
 };
 
 TEST_F(DemoEndToEndTest, FromAnEmptyCacheItUpdatesHandsOverFightsAndReturnsToLogin) {
@@ -485,11 +490,21 @@ private:
     pid_t pid_ = -1;
 };
 
-TEST_F(DemoEndToEndTest, AgainstNginxTheSameRunFetchesEveryBundleInRanges) {
+TEST_F(DemoEndToEndTest, AgainstNginxAndInEnglishTheRunFetchesEveryBundleInRanges) {
     if (!Nginx::Available()) GTEST_SKIP() << "nginx is not installed (scripts/setup installs it)";
+    // And in English: a package for the area "en" speaks the device's language.
+    locale_ = "en_US.UTF-8";
+    const fs::path app = scratch_.path() / "app";
+    fs::copy(kDemoDir / "app", app, fs::copy_options::recursive);
+    const fs::path setting = app / "Configs/GamePackageSetting.json";
+    auto package = nlohmann::json::parse(ReadFile(setting));
+    package["Area"] = "en";
+    std::ofstream(setting, std::ios::trunc) << package.dump(2);
     const fs::path cdn = kDemoDir / "cdn";
     Nginx nginx(cdn, scratch_.path() / "nginx");
-    const PlayerRun run = Play(Args(nginx.url()), "run", kShortBattle);
+    std::vector<std::string> args = Args(nginx.url());
+    args.insert(args.end(), {"--app-dir", app.string()});
+    const PlayerRun run = Play(args, "run", kShortBattle);
     ExpectFullFirstRun(run, cdn, kShortBattle);
     const std::string log = nginx.accessLog();
     for (const auto& bundle : Bundles(cdn)) {
@@ -550,7 +565,11 @@ TEST_F(DemoEndToEndTest, InAWindowTheLoginBarFillsMidDownloadAndTheBattleShowsIt
     env.push_back("DISPLAY=" + xvfb.display());
     PlayerProcess player(args, env, scratch_.path() / "window.txt");
     ASSERT_TRUE(server.server.WaitUntilPaused(60)) << player.output();
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    // Two frames written while the download holds: the second shows the held bar.
+    const std::size_t before = FramesIn(shots()).size();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (FramesIn(shots()).size() < before + 2 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const auto held = FramesIn(shots());
     server.server.Resume();
     const PlayerRun run = player.Wait(150);
@@ -558,7 +577,7 @@ TEST_F(DemoEndToEndTest, InAWindowTheLoginBarFillsMidDownloadAndTheBattleShowsIt
     ASSERT_FALSE(run.Has("drawing offscreen instead")) << "no window: " << run.output;
 
     // The last frames before the hold ended: the bar partly filled, its texts in ink.
-    ASSERT_GE(held.size(), 2u);
+    ASSERT_GE(held.size(), before + 2) << "the window drew no frames while the download held";
     auto login = host::Image::ReadPng(held.back().second);
     ASSERT_TRUE(login);
     const BarReading bar = LoginBar(*login);

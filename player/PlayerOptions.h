@@ -27,7 +27,7 @@ struct PlayerOptions {
     std::string editorMainLogic;  // a local main-logic build to load unsigned (implies --platform editor)
     int width = 0;                // the screen: the window's first size, or the offscreen frames';
     int height = 0;               // 0 = the player's default
-    std::string language;  // name or code of Localization/Languages.json; empty = the stored choice or the area's
+    std::string language;       // name or code of Localization/Languages.json; empty = the stored choice or the area's
     std::string progressTrace;  // every start-up progress post goes to this file as it arrives
 };
 

@@ -121,6 +121,14 @@ host::Task<void> DemoBattle::Prepare() {
     rules_ = std::make_unique<BattleRules>(settings_.seed);
 
     if (auto* button = ReturnButton.get()) button->onClick.AddListener([this] { ReturnToLogin(); });
+    // Where Esc is the platform's back key the controller hands it to the game
+    // (elsewhere the player keeps Esc to quit).
+    if (GameMgr* controller = GameMgr::Instance.get()) {
+        host::Ref<DemoBattle> self(this);
+        controller->OnEscapeDown = [self] {
+            if (DemoBattle* battle = self.get()) battle->ReturnToLogin();
+        };
+    }
     ready_ = true;
     StartMusicWhenListed();
     BeginRound();
@@ -161,7 +169,7 @@ void DemoBattle::Update() {
         p.x = SwayAmplitude * std::sin(swayTime_ * SwaySpeed);
         anchor->transform().setLocalPosition(p);
     }
-    if (host::Input::GetKeyDown(host::KeyCode::Escape)) return ReturnToLogin();
+    if (host::Input::GetKeyDown(host::KeyCode::R)) return ReturnToLogin();
     if (host::Input::GetKeyDown(host::KeyCode::B)) CycleBackend();
     if (host::Input::GetKeyDown(host::KeyCode::L)) return SwitchLanguage();
     if (pause_ > 0) {
@@ -270,8 +278,7 @@ void DemoBattle::UpdateHud() {
     if (auto* t = RedText.get()) t->text = std::to_string(TeamHp(1)) + "  " + terms_.Get("红队");
     if (auto* t = ReturnLabel.get()) t->text = terms_.Get("返回登录");
     if (auto* t = HintText.get())
-        t->text =
-            terms_.Format("[Esc] 返回登录   [B] 文字后端: {0}   [L] 语言", text_ ? text_->activeBackendName() : "");
+        t->text = terms_.Format("[R] 返回登录   [B] 文字后端: {0}   [L] 语言", text_ ? text_->activeBackendName() : "");
 }
 
 void DemoBattle::CycleBackend() {

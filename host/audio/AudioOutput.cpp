@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -50,7 +51,21 @@ bool AudioOutput::Open(const AudioOutputSettings& settings) {
     }
 
     // The disk driver reads its file and its pacing from the environment when the device opens.
-    if (!settings.diskFile.empty()) setenv("SDL_DISKAUDIOFILE", settings.diskFile.c_str(), 1);
+    // While the device is still paused after opening, the driver writes silence as fast as it
+    // can, so its file would start with as much silence as the scheduler happened to allow. A
+    // lockstep device's file is therefore written here, from exactly what the device takes.
+    if (!settings.diskFile.empty()) {
+        if (lockstep_) {
+            record_ = std::fopen(settings.diskFile.c_str(), "wb");
+            if (!record_) {
+                Log::Warning("[Audio] cannot write " + settings.diskFile.string() + " (" + std::strerror(errno) +
+                             "); sound is mixed but not recorded");
+            }
+            setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+        } else {
+            setenv("SDL_DISKAUDIOFILE", settings.diskFile.c_str(), 1);
+        }
+    }
     // Paced by the callback's waiting instead of by sleeps of a buffer's length.
     if (lockstep_)
         setenv("SDL_DISKAUDIODELAY", "0", 1);
@@ -99,6 +114,10 @@ void AudioOutput::Close() {
         changed_.notify_all();
         SDL_CloseAudioDevice(device_);
         device_ = 0;
+    }
+    if (record_) {
+        std::fclose(record_);
+        record_ = nullptr;
     }
     if (subsystemUp_) {
         if (subsystemByName_)
@@ -191,6 +210,7 @@ void AudioOutput::Fill(float* out, std::size_t count) {
     const std::size_t n = std::min(count, queue_.size() - read_);
     std::memcpy(out, queue_.data() + read_, n * sizeof(float));
     read_ += n;
+    if (record_ && !closing_) std::fwrite(out, sizeof(float), n, record_);
     if (n < count) {
         std::fill(out + n, out + count, 0.0f);
         if (!lockstep_ && !closing_) ++underruns_;

@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -94,6 +95,8 @@ private:
     bool closing_ = false;
     bool deviceWaiting_ = false;
     std::int64_t underruns_ = 0;
+    // A lockstep disk device's samples, written as the device takes them.
+    std::FILE* record_ = nullptr;
 };
 
 }  // namespace resident::host

@@ -10,7 +10,7 @@ file(MAKE_DIRECTORY ${fonts})
 foreach(pair "zh;zh-CN" "en;en-US")
   list(GET pair 0 code)
   list(GET pair 1 language)
-  file(COPY_FILE ${FONTS}/${language}.atlas.json ${fonts}/DamageFont_${code}.glyphatlas)
+  file(COPY_FILE ${FONTS}/${language}.glyphatlas ${fonts}/DamageFont_${code}.glyphatlas)
   file(COPY ${FONTS}/${language}_shared.png ${FONTS}/${language}_language.png DESTINATION ${fonts})
 endforeach()
 # File by file: file(COPY) would skip a file whose time matches the one it

@@ -228,9 +228,10 @@ int main(int argc, char** argv) {
         r.PrintRatio("spawn six-glyph number / memcpy of " + std::to_string(kQuads) + " records",
                      "BM_SpawnSixGlyphNumber", "BM_Memcpy4096Records", "%.4f");
         if (const auto* frame = r.Find("BM_Frame4096"))
-            std::printf("floating text frame: %.0f live quads, %.1f popups spawned and %.2f heap allocations per frame\n",
-                        frame->counters.at("quads"), frame->counters.at("popups_spawned_per_frame"),
-                        frame->counters.at("heap_allocs_per_frame"));
+            std::printf(
+                "floating text frame: %.0f live quads, %.1f popups spawned and %.2f heap allocations per frame\n",
+                frame->counters.at("quads"), frame->counters.at("popups_spawned_per_frame"),
+                frame->counters.at("heap_allocs_per_frame"));
         bench::PrintRow(r, "floating text 4096", "BM_Frame4096", "BM_Memcpy4096Records");
     });
 }

@@ -108,8 +108,8 @@ private:
     void UpdateTime();
     void RunStarts();
     void RunFixedSteps();
-    template <void (*Call)(Component&), std::uint8_t Phase>
-    void ForEachLive();
+    template <void (*Call)(Component&)>
+    void ForEachLive(std::vector<Component*>& list);
     void Compact();
     void EraseRemovedHooks();
     void RunHooks(FramePhase phase);
@@ -131,11 +131,10 @@ private:
     TimeState time_;
     InputState input_;
     std::unique_ptr<SceneManager> scenes_;
-    struct LiveEntry {
-        Component* component;
-        std::uint8_t phases;  // copied here so a walk skips a component without touching it
-    };
-    std::vector<LiveEntry> live_;
+    // The live components that override each per-frame hook (fixed, update,
+    // late), in the order they went live. A component that goes away leaves
+    // a null in its lists; the lists are compacted at the end of the frame.
+    std::vector<Component*> phaseLive_[3];
     std::size_t liveCount_ = 0;
     bool liveHoles_ = false;
     std::vector<Component*> startQueue_;

@@ -4,13 +4,16 @@
 
 namespace resident::Game::FloatingText {
 namespace {
-std::uint32_t Channel(float c) {
-    if (!std::isfinite(c)) return 0;
-    // Clamp before converting: out-of-range floats do not convert to integers safely.
-    float v = std::trunc(c * 255.0f + 0.5f);
-    if (v < 0) return 0;
-    if (v > 255) return 255;
-    return static_cast<std::uint32_t>(v);
+// Without branches, so that the compiler can keep the four channels in one
+// register: the sum is rounded in single precision as written, clamped before
+// converting (out-of-range floats do not convert to integers safely; NaN fails
+// both comparisons and clamps to 0), and a non-finite channel counts as 0.
+inline std::uint32_t Channel(float c) {
+    float v = c * 255.0f + 0.5f;
+    v = v > 0.0f ? v : 0.0f;
+    v = v < 255.0f ? v : 255.0f;
+    const auto channel = static_cast<std::uint32_t>(static_cast<std::int32_t>(v));
+    return std::isfinite(c) ? channel : 0u;
 }
 }  // namespace
 

@@ -159,6 +159,11 @@ void FloatingTextInstance::Deactivate() {
 }
 
 void FloatingTextInstance::Update(float deltaTime) {
+    FloatingTextPoseCache cache;
+    Update(deltaTime, cache);
+}
+
+void FloatingTextInstance::Update(float deltaTime, FloatingTextPoseCache& cache) {
     if (State != FloatingTextState::Active) return;
     RemainingLifeTime -= deltaTime;
     if (RemainingLifeTime <= 0) {
@@ -171,7 +176,17 @@ void FloatingTextInstance::Update(float deltaTime) {
     Data.lifeTime = RemainingLifeTime;
     float progress = 1 - RemainingLifeTime / TotalLifeTime;
     Data.animProgress = progress;
-    UpdateAnimation(progress);
+    // The pose is a function of these alone, so an equal key gives the same bits.
+    const bool background = (Data.effectFlags & FloatingTextData::Background) != 0;
+    if (cache.style != AnimationStyle || cache.total != TotalLifeTime || cache.remaining != RemainingLifeTime ||
+        cache.background != background) {
+        cache.style = AnimationStyle;
+        cache.total = TotalLifeTime;
+        cache.remaining = RemainingLifeTime;
+        cache.background = background;
+        cache.pose = EvaluatePose(AnimationStyle, TotalLifeTime * progress, background);
+    }
+    ApplyPose(cache.pose);
 }
 
 void FloatingTextInstance::SampleAtProgress(float progress) {
@@ -184,51 +199,62 @@ void FloatingTextInstance::SampleAtProgress(float progress) {
 }
 
 void FloatingTextInstance::UpdateAnimation(float progress) {
-    float t = TotalLifeTime * progress;
-    host::Vec2 s{1, 1};
-    float k = 1, a = 1;
-    host::Vec3 m;
-    switch (AnimationStyle) {
+    const bool background = (Data.effectFlags & FloatingTextData::Background) != 0;
+    ApplyPose(EvaluatePose(AnimationStyle, TotalLifeTime * progress, background));
+}
+
+FloatingTextPose FloatingTextInstance::EvaluatePose(FloatingTextAnimationStyle style, float t, bool isBackground) {
+    FloatingTextPose pose;
+    switch (style) {
         case FloatingTextAnimationStyle::Standard: {
-            float f = 1, y = 0;
-            EvaluateStandard(t, f, y, a);
-            s = {f, f};
-            k = f;
-            m = VerticalAxis * y;
+            float f = 1;
+            EvaluateStandard(t, f, pose.y, pose.alpha);
+            pose.scale = {f, f};
+            pose.parentScale = f;
             break;
         }
         case FloatingTextAnimationStyle::Critical: {
             float f = 1;
-            EvaluateCritical(t, f, a);
-            s = {f, f};
-            k = f;
+            EvaluateCritical(t, f, pose.alpha);
+            pose.scale = {f, f};
+            pose.parentScale = f;
             break;
         }
         case FloatingTextAnimationStyle::Element: {
-            float f = 1, y = 0;
-            EvaluateElement(t, f, y, a);
-            s = {f, f};
-            k = f;
-            m = VerticalAxis * y;
+            float f = 1;
+            EvaluateElement(t, f, pose.y, pose.alpha);
+            pose.scale = {f, f};
+            pose.parentScale = f;
             break;
         }
-        case FloatingTextAnimationStyle::HorizontalArc: {
-            float x = 0, y = 0;
-            EvaluateHorizontalArc(t, x, y, a);
-            m = HorizontalAxis * (x * HorizontalDirection) + VerticalAxis * y;
+        case FloatingTextAnimationStyle::HorizontalArc:
+            EvaluateHorizontalArc(t, pose.x, pose.y, pose.alpha);
             break;
-        }
-        case FloatingTextAnimationStyle::SuperCritical: {
-            bool background = (Data.effectFlags & FloatingTextData::Background) != 0;
-            EvaluateSuperCritical(t, background, s, a, k);
+        case FloatingTextAnimationStyle::SuperCritical:
+            EvaluateSuperCritical(t, isBackground, pose.scale, pose.alpha, pose.parentScale);
             break;
-        }
         default:
             break;
     }
-    Data.worldPos = BasePosition + OffsetPosition * k + m;
-    Data.scale = host::Vec2::Scale(BaseScale, s);
-    Data.packedColor = FloatingTextData::PackColor({BaseColor.r, BaseColor.g, BaseColor.b, BaseColor.a * a});
+    return pose;
+}
+
+void FloatingTextInstance::ApplyPose(const FloatingTextPose& pose) {
+    host::Vec3 m;
+    switch (AnimationStyle) {
+        case FloatingTextAnimationStyle::Standard:
+        case FloatingTextAnimationStyle::Element:
+            m = VerticalAxis * pose.y;
+            break;
+        case FloatingTextAnimationStyle::HorizontalArc:
+            m = HorizontalAxis * (pose.x * HorizontalDirection) + VerticalAxis * pose.y;
+            break;
+        default:
+            break;
+    }
+    Data.worldPos = BasePosition + OffsetPosition * pose.parentScale + m;
+    Data.scale = host::Vec2::Scale(BaseScale, pose.scale);
+    Data.packedColor = FloatingTextData::PackColor({BaseColor.r, BaseColor.g, BaseColor.b, BaseColor.a * pose.alpha});
 }
 
 }  // namespace resident::Game::FloatingText

@@ -17,6 +17,26 @@ enum class FloatingTextAnimationStyle : std::int32_t {
     SuperCritical = 5,
 };
 
+// The curve values of one style at one time since spawn: the same for every
+// quad of a popup, so a walk over a popup's quads evaluates them once.
+struct FloatingTextPose {
+    host::Vec2 scale{1, 1};
+    float parentScale = 1;
+    float alpha = 1;
+    float x = 0;
+    float y = 0;
+};
+
+// Remembers the last pose evaluated during a walk and what it was evaluated
+// for; a quad with the same style, life and background flag reuses it.
+struct FloatingTextPoseCache {
+    FloatingTextAnimationStyle style = FloatingTextAnimationStyle::None;
+    float total = -1;
+    float remaining = -1;
+    bool background = false;
+    FloatingTextPose pose;
+};
+
 // One quad of a popup (a glyph, an icon or a background). It is owned by its
 // pool for the pool's whole life and rewrites its GPU record every frame from
 // fixed keyframe curves over seconds since spawn, so every glyph of a popup
@@ -44,9 +64,14 @@ public:
                   host::Vec3 verticalAxis);
     void Deactivate();
     void Update(float deltaTime);
+    // The same step; quads evaluated in a row share curve values through `cache`.
+    void Update(float deltaTime, FloatingTextPoseCache& cache);
     // Poses the quad at a progress of its life; brings back a finished quad not yet recycled.
     void SampleAtProgress(float progress);
     void UpdateAnimation(float progress);
+    static FloatingTextPose EvaluatePose(FloatingTextAnimationStyle style, float time, bool isBackground);
+    // Writes the record's position, scale and colour for a pose of this quad's style.
+    void ApplyPose(const FloatingTextPose& pose);
 
     static void EvaluateStandard(float time, float& scale, float& y, float& alpha);
     static void EvaluateCritical(float time, float& scale, float& alpha);

@@ -48,9 +48,12 @@ bool FloatingTextPool::TryAllocateAtomic(std::int32_t count, std::span<FloatingT
 
 void FloatingTextPool::UpdateAndRecycleFinished(float deltaTime) {
     std::size_t survivors = 0, recycled = 0;
+    // A popup's quads sit side by side (allocated together, swept together),
+    // so its curves are evaluated once for all of them.
+    FloatingTextPoseCache cache;
     for (std::size_t k = 0; k < static_cast<std::size_t>(_activeCount); ++k) {
         FloatingTextInstance* instance = _instances[k];
-        instance->Update(deltaTime);
+        instance->Update(deltaTime, cache);
         if (instance->State == FloatingTextState::Finished) {
             instance->Deactivate();
             _recycleBuffer[recycled++] = instance;

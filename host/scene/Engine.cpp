@@ -9,13 +9,11 @@
 #include "host/scene/SceneObject.h"
 
 namespace resident::host {
-namespace {
-Engine* gCurrent = nullptr;
-}  // namespace
+Engine* Engine::current_ = nullptr;
 
 Engine::Engine(std::unique_ptr<Clock> clock) : clock_(std::move(clock)), scenes_(std::make_unique<SceneManager>()) {
-    previous_ = gCurrent;
-    gCurrent = this;
+    previous_ = current_;
+    current_ = this;
     time_.startClock = clock_->Now();
     time_.lastFrameClock = time_.startClock;
 }
@@ -36,16 +34,11 @@ Engine::~Engine() {
     }
     hooks_.clear();
     scenes_.reset();
-    gCurrent = previous_;
+    current_ = previous_;
 }
 
-Engine& Engine::Current() {
-    if (!gCurrent) throw InvalidOperationError("no engine is running");
-    return *gCurrent;
-}
-
-Engine* Engine::TryCurrent() {
-    return gCurrent;
+void Engine::ThrowNoEngine() {
+    throw InvalidOperationError("no engine is running");
 }
 
 std::size_t Engine::NextServiceSlot() {

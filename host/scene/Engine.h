@@ -46,8 +46,12 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    static Engine& Current();
-    static Engine* TryCurrent();
+    // Inline: awaits and posts ask for the current engine on hot paths.
+    static Engine& Current() {
+        if (!current_) ThrowNoEngine();
+        return *current_;
+    }
+    static Engine* TryCurrent() { return current_; }
 
     Clock& clock() { return *clock_; }
     TimeState& time() { return time_; }
@@ -155,6 +159,8 @@ private:
     // Indexed by service slot; destroyed in the reverse order of creation.
     std::vector<std::unique_ptr<EngineService>> services_;
     std::vector<std::size_t> serviceOrder_;
+    [[noreturn]] static void ThrowNoEngine();
+    static Engine* current_;
     Engine* previous_ = nullptr;
     std::thread::id mainThread_ = std::this_thread::get_id();
     bool quit_ = false;

@@ -89,4 +89,49 @@ public:
                                  float endValue, float endSlope);
 };
 
+// Inline: the pool's walk runs these for every live quad every frame.
+inline void FloatingTextInstance::Update(float deltaTime, FloatingTextPoseCache& cache) {
+    if (State != FloatingTextState::Active) return;
+    RemainingLifeTime -= deltaTime;
+    if (RemainingLifeTime <= 0) {
+        RemainingLifeTime = 0;
+        Data.lifeTime = 0;
+        State = FloatingTextState::Finished;
+        Data.packedColor = 0;
+        return;
+    }
+    Data.lifeTime = RemainingLifeTime;
+    float progress = 1 - RemainingLifeTime / TotalLifeTime;
+    Data.animProgress = progress;
+    // The pose is a function of these alone, so an equal key gives the same bits.
+    const bool background = (Data.effectFlags & FloatingTextData::Background) != 0;
+    if (cache.style != AnimationStyle || cache.total != TotalLifeTime || cache.remaining != RemainingLifeTime ||
+        cache.background != background) {
+        cache.style = AnimationStyle;
+        cache.total = TotalLifeTime;
+        cache.remaining = RemainingLifeTime;
+        cache.background = background;
+        cache.pose = EvaluatePose(AnimationStyle, TotalLifeTime * progress, background);
+    }
+    ApplyPose(cache.pose);
+}
+
+inline void FloatingTextInstance::ApplyPose(const FloatingTextPose& pose) {
+    host::Vec3 m;
+    switch (AnimationStyle) {
+        case FloatingTextAnimationStyle::Standard:
+        case FloatingTextAnimationStyle::Element:
+            m = VerticalAxis * pose.y;
+            break;
+        case FloatingTextAnimationStyle::HorizontalArc:
+            m = HorizontalAxis * (pose.x * HorizontalDirection) + VerticalAxis * pose.y;
+            break;
+        default:
+            break;
+    }
+    Data.worldPos = BasePosition + OffsetPosition * pose.parentScale + m;
+    Data.scale = host::Vec2::Scale(BaseScale, pose.scale);
+    Data.packedColor = FloatingTextData::PackColor({BaseColor.r, BaseColor.g, BaseColor.b, BaseColor.a * pose.alpha});
+}
+
 }  // namespace resident::Game::FloatingText

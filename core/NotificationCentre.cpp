@@ -19,10 +19,22 @@ bool SceneObjectGone(const NC_Observer& record) {
     return !record.SceneObject.alive();
 }
 
+// Logs the exception a callback threw. Out of line and called from the
+// handler, so that the delivery itself keeps a small frame.
+[[gnu::noinline, gnu::cold]] void ReportFailure(const Notify& no) {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        host::Log::Error(std::string(e.what()) + "\n" + host::Log::CurrentStackTrace() + " event " + no.Key);
+    } catch (...) {
+        host::Log::Error("unknown exception\n" + host::Log::CurrentStackTrace() + " event " + no.Key);
+    }
+}
+
 // Delivers one record; true when the record was retired by this delivery.
 // Kept in this unit so that the walk calls it directly, not through the
 // library's symbol table.
-bool Deliver(NC_Observer& record, Notify& no) {
+inline bool Deliver(NC_Observer& record, Notify& no) {
     if (ListenerGone(record.Listener)) {
         record.WaitRemove = true;
         return true;
@@ -38,10 +50,8 @@ bool Deliver(NC_Observer& record, Notify& no) {
         try {
             if (record.Action) record.Action();
             if (record.Action2) record.Action2(no);
-        } catch (const std::exception& e) {
-            host::Log::Error(std::string(e.what()) + "\n" + host::Log::CurrentStackTrace() + " event " + no.Key);
         } catch (...) {
-            host::Log::Error("unknown exception\n" + host::Log::CurrentStackTrace() + " event " + no.Key);
+            ReportFailure(no);
         }
     }
     if (!record.RunOnce) return false;
@@ -265,10 +275,10 @@ inline void NotificationCentre::PostOwn(KeyEntry& entry, std::string_view key, s
     Notify& no = TakeScratch();
     // Posts of one name in a row find it in place already.
     if (no.Key != key) no.Key.assign(key);
-    no.Sender = {};
+    if (no.Sender.identity() != nullptr || no.Sender.isEngineObject()) no.Sender = {};
     if (table)
         no.data = std::move(*table);
-    else
+    else if (no.data)
         no.data.reset();
     Walk(entry, no);
     // Unless an observer kept the record, the table is the poster's again.

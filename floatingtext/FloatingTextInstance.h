@@ -34,6 +34,7 @@ struct FloatingTextPoseCache {
     float total = -1;
     float remaining = -1;
     bool background = false;
+    float progress = 0;
     FloatingTextPose pose;
 };
 
@@ -101,9 +102,7 @@ inline void FloatingTextInstance::Update(float deltaTime, FloatingTextPoseCache&
         return;
     }
     Data.lifeTime = RemainingLifeTime;
-    float progress = 1 - RemainingLifeTime / TotalLifeTime;
-    Data.animProgress = progress;
-    // The pose is a function of these alone, so an equal key gives the same bits.
+    // Progress and pose are functions of these alone, so an equal key gives the same bits.
     const bool background = (Data.effectFlags & FloatingTextData::Background) != 0;
     if (cache.style != AnimationStyle || cache.total != TotalLifeTime || cache.remaining != RemainingLifeTime ||
         cache.background != background) {
@@ -111,8 +110,10 @@ inline void FloatingTextInstance::Update(float deltaTime, FloatingTextPoseCache&
         cache.total = TotalLifeTime;
         cache.remaining = RemainingLifeTime;
         cache.background = background;
-        cache.pose = EvaluatePose(AnimationStyle, TotalLifeTime * progress, background);
+        cache.progress = 1 - RemainingLifeTime / TotalLifeTime;
+        cache.pose = EvaluatePose(AnimationStyle, TotalLifeTime * cache.progress, background);
     }
+    Data.animProgress = cache.progress;
     ApplyPose(cache.pose);
 }
 

@@ -1,11 +1,16 @@
-// One frame of 4096 live combat-text quads against the lower bound of copying
-// their records, spawning a six-glyph number, and heap allocations and draw
-// calls per frame on each backend. Prints the frame as a ratio of the copy.
+// One frame of 4096 live combat-text quads mid-animation against the lower
+// bound of copying their records, spawning a six-glyph number, and heap
+// allocations and draw calls per frame on each backend. Popups live as the
+// demo's do (1.2 s or 1.5 s by style), their ages are spread evenly over
+// their lives, and every frame the expired ones are replaced so that 4096
+// quads stay live. Prints the frame as a ratio of the copy.
 #include <benchmark/benchmark.h>
 
 #include "bench/support/RatioReporter.h"
+#include "bench/support/Row.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,6 +41,20 @@ namespace {
 using namespace Game::FloatingText;
 
 constexpr int kQuads = 4096;
+constexpr int kGlyphs = 4;
+constexpr float kFrame = 1.0f / 60;
+
+// The demo's popups: style and life.
+struct Popup {
+    FloatingTextAnimationStyle style;
+    float life;
+};
+constexpr Popup kPopups[] = {{FloatingTextAnimationStyle::Standard, 1.2f},
+                             {FloatingTextAnimationStyle::HorizontalArc, 1.2f},
+                             {FloatingTextAnimationStyle::Critical, 1.5f},
+                             {FloatingTextAnimationStyle::Element, 1.2f},
+                             {FloatingTextAnimationStyle::SuperCritical, 1.5f}};
+constexpr float kLongestLife = 1.5f;
 
 // An engine, a camera into a small target and a manager with an atlas whose
 // slots are plain boxes: enough to run the whole frame path for real.
@@ -83,14 +102,32 @@ struct Scene {
         manager->Renderer()->SetPreference(preference);
         manager->SetGlyphAtlas(atlas.get());
     }
-    void Fill() {
-        for (int i = 0; manager->ActiveInstanceCount() + 4 <= kQuads; ++i)
-            manager->CreateDamageText({static_cast<float>(i % 7), 0, 0}, u"1234", {1, 1, 1, 1}, 1, 1e6f,
-                                      FloatingTextAnimationStyle::Standard, 0, 1, {}, {}, 0, 0);
+    // Spawns popups until `quads` are live, cycling through the demo's styles.
+    void SpawnUpTo(int quads) {
+        while (manager->ActiveInstanceCount() + kGlyphs <= quads) {
+            const Popup& popup = kPopups[spawned % std::size(kPopups)];
+            manager->CreateDamageText({static_cast<float>(spawned % 7), 0, 0}, u"1234", {1, 0.8f, 0.6f, 1}, 1,
+                                      popup.life, popup.style, 0, spawned % 2 ? 1.0f : -1.0f, {}, {}, 0, 0);
+            ++spawned;
+        }
     }
+    // Spawns at an even rate over the longest life, so that ages end up spread
+    // across every life, then tops up to 4096 live quads.
+    void Fill() {
+        const int frames = static_cast<int>(kLongestLife / kFrame) + 1;
+        for (int f = 1; f <= frames; ++f) {
+            manager->Pool()->UpdateAndRecycleFinished(kFrame);
+            SpawnUpTo(kQuads * f / frames);
+        }
+        SpawnUpTo(kQuads);
+    }
+    int spawned = 0;
+    // A whole engine frame (the manager's update, late update and the render
+    // pass), then the respawns.
     void RunFrame() {
         clock->Advance(1.0 / 60);
         engine->RunFrame();
+        SpawnUpTo(kQuads);
     }
 };
 
@@ -99,15 +136,29 @@ void BM_Frame4096(benchmark::State& state) {
     scene.Fill();
     FloatingTextPool& pool = *scene.manager->Pool();
     FloatingTextRenderer& renderer = *scene.manager->Renderer();
+    const int spawnedBefore = scene.spawned;
+    long allocations = 0;
+    // Timed: the update with its sweep, and the preparation; the respawns
+    // that keep the count steady are not (BM_SpawnSixGlyphNumber times those).
     for (auto _ : state) {
-        pool.UpdateAndRecycleFinished(1.0f / 60);
+        long before = host::test::HeapAllocations();
+        auto start = std::chrono::steady_clock::now();
+        pool.UpdateAndRecycleFinished(kFrame);
         renderer.PrepareFrame(pool.AllInstances(), pool.ActiveCount());
+        auto end = std::chrono::steady_clock::now();
+        allocations += host::test::HeapAllocations() - before;
         benchmark::DoNotOptimize(renderer.TotalRenderedInstances());
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        scene.SpawnUpTo(kQuads);
     }
     state.counters["quads"] = pool.ActiveCount();
+    state.counters["popups_spawned_per_frame"] =
+        static_cast<double>(scene.spawned - spawnedBefore) / static_cast<double>(state.iterations());
+    state.counters["heap_allocs_per_frame"] =
+        static_cast<double>(allocations) / static_cast<double>(state.iterations());
     state.SetBytesProcessed(state.iterations() * kQuads * FloatingTextData::GetSize());
 }
-BENCHMARK(BM_Frame4096);
+BENCHMARK(BM_Frame4096)->UseManualTime();
 
 void BM_Memcpy4096Records(benchmark::State& state) {
     std::vector<FloatingTextData> from(kQuads), to(kQuads);
@@ -176,7 +227,11 @@ int main(int argc, char** argv) {
         }
         r.PrintRatio("spawn six-glyph number / memcpy of " + std::to_string(kQuads) + " records",
                      "BM_SpawnSixGlyphNumber", "BM_Memcpy4096Records", "%.4f");
-        r.PrintRatio("floating text frame (" + std::to_string(kQuads) + " quads) / memcpy lower bound", "BM_Frame4096",
-                     "BM_Memcpy4096Records");
+        if (const auto* frame = r.Find("BM_Frame4096"))
+            std::printf(
+                "floating text frame: %.0f live quads, %.1f popups spawned and %.2f heap allocations per frame\n",
+                frame->counters.at("quads"), frame->counters.at("popups_spawned_per_frame"),
+                frame->counters.at("heap_allocs_per_frame"));
+        bench::PrintRow(r, "floating text 4096", "BM_Frame4096", "BM_Memcpy4096Records");
     });
 }

@@ -1,10 +1,11 @@
-// Cost of resuming a Task parked on NextFrame, through the engine's frame
-// loop, against resuming a bare coroutine in a plain loop. Both resume
-// kCoroutines coroutines per iteration, so the ratio of iteration times is the
-// ratio per resume.
+// Cost of resuming 10,000 Tasks parked on NextFrame, through the engine's
+// frame loop, against an inline list of coroutine handles resumed in order.
+// Both resume kCoroutines coroutines per iteration, so the ratio of iteration
+// times is the ratio per resume.
 #include <benchmark/benchmark.h>
 
 #include "bench/support/RatioReporter.h"
+#include "bench/support/Row.h"
 
 #include <coroutine>
 #include <cstdio>
@@ -24,7 +25,7 @@ namespace resident {
 
 namespace {
 
-constexpr int kCoroutines = 1000;
+constexpr int kCoroutines = 10000;
 
 host::Task<void> WaitFrames(const bool& stop, long& resumes) {
     while (!stop) {
@@ -53,7 +54,7 @@ public:
     ~BareCoroutine() {
         if (handle_) handle_.destroy();
     }
-    void Resume() const { handle_.resume(); }
+    std::coroutine_handle<> handle() const { return handle_; }
 
 private:
     Handle handle_;
@@ -88,10 +89,14 @@ void TaskResumeViaFrameLoop(benchmark::State& state) {
 void BareResumeInPlainLoop(benchmark::State& state) {
     long resumes = 0;
     std::vector<BareCoroutine> coroutines;
+    std::vector<std::coroutine_handle<>> handles;
     coroutines.reserve(kCoroutines);
-    for (int i = 0; i < kCoroutines; ++i) coroutines.push_back(Loop(resumes));
+    for (int i = 0; i < kCoroutines; ++i) {
+        coroutines.push_back(Loop(resumes));
+        handles.push_back(coroutines.back().handle());
+    }
     for (auto _ : state) {
-        for (const auto& coroutine : coroutines) coroutine.Resume();
+        for (std::coroutine_handle<> handle : handles) handle.resume();
         benchmark::ClobberMemory();
     }
     benchmark::DoNotOptimize(resumes);
@@ -109,6 +114,6 @@ int main(int argc, char** argv) {
     using namespace resident;
     host::Log::SetConsoleEnabled(false);
     return bench::RunWithRatios(argc, argv, [](const bench::RatioReporter& r) {
-        r.PrintRatio("task resume / bare resume", "TaskResumeViaFrameLoop", "BareResumeInPlainLoop");
+        bench::PrintRow(r, "task resume 10k", "TaskResumeViaFrameLoop", "BareResumeInPlainLoop");
     });
 }

@@ -51,6 +51,9 @@ function(resident_layer name)
     target_link_libraries(resident_${name} PRIVATE resident_${dep})
   endforeach()
   target_link_libraries(resident_${name} PUBLIC ${L_LIBRARIES})
+  # Nothing replaces the library's own functions at load time, so calls
+  # inside it may go direct (and be inlined) instead of through its symbol table.
+  target_compile_options(resident_${name} PRIVATE -fno-semantic-interposition)
   resident_warnings(resident_${name})
 
   foreach(header IN LISTS L_PUBLIC_HEADERS)

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/NC_Observer.h"
+#include "core/NotificationKey.h"
 #include "core/Notify.h"
 #include "host/object/Object.h"
 
@@ -34,6 +35,9 @@ public:
     // Sets notify.Key = key on the caller's record, then delivers that record.
     virtual void Post(std::string_view key, Notify& notify) = 0;
     virtual void Post(std::string_view key, std::shared_ptr<NotifyTable> table) = 0;
+    // The same deliveries as by name; the key remembers where its observers are.
+    virtual void Post(const NotificationKey& key) = 0;
+    virtual void Post(const NotificationKey& key, std::shared_ptr<NotifyTable> table) = 0;
     virtual bool HasObservers(std::string_view key) const = 0;
 };
 

@@ -20,20 +20,22 @@ public:
     static constexpr std::int32_t kPriorityUI = 80;
     static constexpr std::int32_t kPriorityTop = 1;
 
-    std::string Key;
+    // What every delivery reads comes first, so that it spans as few cache
+    // lines as it can.
     host::Owner Listener;
     bool IgnoreDisable = false;
-    std::function<void()> Action;
-    std::function<void(Notify&)> Action2;
     bool RunOnce = false;
-    // Carried for the game logic; the centre never reads it.
-    bool Destroy = false;
-    std::int32_t Priority = kPriorityDefault;
-    std::int32_t CreateIndex = 0;
-    host::Ref<host::SceneObject> SceneObject;
     bool ControlByScene = false;
     bool Enable = true;
     bool WaitRemove = false;
+    // Carried for the game logic; the centre never reads it.
+    bool Destroy = false;
+    std::function<void()> Action;
+    std::function<void(Notify&)> Action2;
+    std::int32_t Priority = kPriorityDefault;
+    std::int32_t CreateIndex = 0;
+    std::string Key;
+    host::Ref<host::SceneObject> SceneObject;
 
     NC_Observer& SetIgnoreDisable() {
         IgnoreDisable = true;

@@ -1,6 +1,7 @@
 #include "core/NotificationCentre.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 
 #include "host/log/Log.h"
@@ -18,20 +19,85 @@ bool SceneObjectGone(const NC_Observer& record) {
     return !record.SceneObject.alive();
 }
 
-// Restores the post depth when a delivery ends, also by an exception that
-// escaped a callback's catch (none should, but the depth must stay true).
-class DepthGuard {
-public:
-    explicit DepthGuard(std::size_t& depth) : depth_(depth) { ++depth_; }
-    ~DepthGuard() { --depth_; }
-    DepthGuard(const DepthGuard&) = delete;
-    DepthGuard& operator=(const DepthGuard&) = delete;
+// Logs the exception a callback threw. Out of line and called from the
+// handler, so that the delivery itself keeps a small frame.
+[[gnu::noinline, gnu::cold]] void ReportFailure(const Notify& no) {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        host::Log::Error(std::string(e.what()) + "\n" + host::Log::CurrentStackTrace() + " event " + no.Key);
+    } catch (...) {
+        host::Log::Error("unknown exception\n" + host::Log::CurrentStackTrace() + " event " + no.Key);
+    }
+}
 
-private:
-    std::size_t& depth_;
-};
+// Delivers one record; true when the record was retired by this delivery.
+// Kept in this unit so that the walk calls it directly, not through the
+// library's symbol table.
+inline bool Deliver(NC_Observer& record, Notify& no) {
+    if (ListenerGone(record.Listener)) {
+        record.WaitRemove = true;
+        return true;
+    }
+    if (record.ControlByScene) {
+        if (SceneObjectGone(record)) {
+            record.WaitRemove = true;
+            return true;
+        }
+        if (!record.SceneObject->activeInHierarchy() && !record.IgnoreDisable) return false;
+    }
+    if (record.Enable) {
+        try {
+            if (record.Action) record.Action();
+            if (record.Action2) record.Action2(no);
+        } catch (...) {
+            ReportFailure(no);
+        }
+    }
+    if (!record.RunOnce) return false;
+    record.WaitRemove = true;
+    record.Listener = {};
+    return true;
+}
+
+bool Retired(const NC_ObserverPtr& record) {
+    return record->WaitRemove;
+}
+
+std::uint64_t NextSerial() {
+    static std::atomic<std::uint64_t> next{0};
+    return ++next;
+}
 
 }  // namespace
+
+// One walk over a key's current list: counts itself on the entry and keeps
+// the post depth, also when an exception escapes a callback's catch (none
+// should, but the counts must stay true). When the outermost walk ends, what
+// was retired during it is let go.
+class NotificationCentre::WalkScope {
+public:
+    WalkScope(NotificationCentre& centre, KeyEntry& entry) : centre_(centre), entry_(entry), list_(*entry.list) {
+        ++centre_.postDepth_;
+        ++entry_.walkers;
+    }
+    ~WalkScope() {
+        if (entry_.list.get() == &list_) --entry_.walkers;
+        if (--centre_.postDepth_ == 0 && !(centre_.retiredRecords_.empty() && centre_.retiredLists_.empty()))
+            centre_.ReleaseRetired();
+    }
+    WalkScope(const WalkScope&) = delete;
+    WalkScope& operator=(const WalkScope&) = delete;
+
+    ObserverList& list() const { return list_; }
+
+private:
+    NotificationCentre& centre_;
+    KeyEntry& entry_;
+    ObserverList& list_;
+};
+
+NotificationCentre::NotificationCentre() : serial_(NextSerial()) {}
 
 NC_ObserverPtr NotificationCentre::Add(const host::Owner& observer, std::string_view key,
                                        std::function<void()> method) {
@@ -71,20 +137,49 @@ NC_ObserverPtr NotificationCentre::Add_Internal(const host::Owner& observer, std
         host::Log::Error(std::string("注册监听不能传空 : ").append(key));
         return nullptr;
     }
-    std::string name(key);
-    auto& list = _events[name];
-    if (!list) list = std::make_shared<ObserverList>();
-    std::int32_t index = ++_createIndex[name];
+    auto it = _events.find(key);
+    if (it == _events.end()) it = _events.emplace(std::string(key), KeyEntry{}).first;
+    KeyEntry& entry = it->second;
 
     auto record = std::make_shared<NC_Observer>();
-    record->Key = name;
+    record->Key = it->first;
     record->Action = std::move(action);
     record->Action2 = std::move(action2);
     record->Listener = observer;
-    record->CreateIndex = index;
-    list->push_back(record);
-    _notNeedReorder[name] = false;
+    record->CreateIndex = ++entry.createIndex;
+    entry.list->push_back(record);
+    entry.sorted = false;
     return record;
+}
+
+template <class Pred>
+void NotificationCentre::EraseRecords(ObserverList& list, Pred drop) {
+    if (postDepth_ == 0) {
+        std::erase_if(list, drop);
+        return;
+    }
+    // A walk may be delivering one of these records right now.
+    auto out = list.begin();
+    for (auto& record : list) {
+        if (drop(record))
+            retiredRecords_.push_back(std::move(record));
+        else
+            *out++ = std::move(record);
+    }
+    list.erase(out, list.end());
+}
+
+void NotificationCentre::ReleaseRetired() {
+    // A record's callbacks may hold objects whose teardown reaches the centre
+    // again, so the lists are consumed one at a time and may grow meanwhile.
+    while (!retiredRecords_.empty()) {
+        NC_ObserverPtr record = std::move(retiredRecords_.back());
+        retiredRecords_.pop_back();
+    }
+    while (!retiredLists_.empty()) {
+        std::unique_ptr<ObserverList> list = std::move(retiredLists_.back());
+        retiredLists_.pop_back();
+    }
 }
 
 void NotificationCentre::RemoveAll(const host::Owner& observer, std::string_view key) {
@@ -92,121 +187,137 @@ void NotificationCentre::RemoveAll(const host::Owner& observer, std::string_view
 }
 
 void NotificationCentre::Remove(const host::Owner& observer, std::string_view key, std::string_view observerKey) {
-    auto it = _events.find(key);
-    if (it == _events.end()) return;
-    std::erase_if(*it->second, [&](const NC_ObserverPtr& record) {
+    KeyEntry* entry = Find(key);
+    if (!entry) return;
+    EraseRecords(*entry->list, [&](const NC_ObserverPtr& record) {
         if (record->Listener.identity() == nullptr) return true;
         if (!(record->Listener == observer)) return false;
         return observerKey.empty() || record->Key == observerKey;
     });
-    _notNeedReorder.insert_or_assign(it->first, false);
+    entry->sorted = false;
 }
 
 void NotificationCentre::RemoveToNaked(const host::Owner& observer) {
-    for (auto& [key, list] : _events) {
-        std::erase_if(*list, [&](const NC_ObserverPtr& record) {
+    for (auto& [key, entry] : _events) {
+        EraseRecords(*entry.list, [&](const NC_ObserverPtr& record) {
             return record->Listener.identity() == nullptr || record->Listener == observer;
         });
     }
 }
 
-std::shared_ptr<Notify> NotificationCentre::TakeScratch() {
+NotificationCentre::KeyEntry* NotificationCentre::Find(std::string_view key) {
+    auto it = _events.find(key);
+    return it == _events.end() ? nullptr : &it->second;
+}
+
+NotificationCentre::KeyEntry* NotificationCentre::Find(const NotificationKey& key) {
+    if (key.centre_ == serial_) return static_cast<KeyEntry*>(key.entry_);
+    KeyEntry* entry = Find(key.name_);
+    // Only found entries are remembered: one for the name may come later.
+    if (entry) {
+        key.centre_ = serial_;
+        key.entry_ = entry;
+    }
+    return entry;
+}
+
+inline Notify& NotificationCentre::TakeScratch() {
     if (postDepth_ >= scratch_.size()) scratch_.push_back(std::make_shared<Notify>(""));
     auto& slot = scratch_[postDepth_];
     // An observer kept the previous record; it is theirs now.
     if (slot.use_count() > 1) slot = std::make_shared<Notify>("");
-    return slot;
+    return *slot;
 }
 
 void NotificationCentre::Post(std::string_view key) {
-    std::shared_ptr<Notify> no = TakeScratch();
-    no->Key.assign(key);
-    no->Sender = {};
-    no->data.reset();
-    Post_Internal(no.get());
+    if (key.empty()) {
+        host::Log::Info("Null name sent to Post.");
+        return;
+    }
+    if (KeyEntry* entry = Find(key)) PostOwn(*entry, key, nullptr);
+}
+
+void NotificationCentre::Post(std::string_view key, std::shared_ptr<NotifyTable> table) {
+    if (key.empty()) {
+        host::Log::Info("Null name sent to Post.");
+        return;
+    }
+    if (KeyEntry* entry = Find(key)) PostOwn(*entry, key, &table);
+}
+
+void NotificationCentre::Post(const NotificationKey& key) {
+    if (key.name().empty()) {
+        host::Log::Info("Null name sent to Post.");
+        return;
+    }
+    if (KeyEntry* entry = Find(key)) PostOwn(*entry, key.name(), nullptr);
+}
+
+void NotificationCentre::Post(const NotificationKey& key, std::shared_ptr<NotifyTable> table) {
+    if (key.name().empty()) {
+        host::Log::Info("Null name sent to Post.");
+        return;
+    }
+    if (KeyEntry* entry = Find(key)) PostOwn(*entry, key.name(), &table);
 }
 
 void NotificationCentre::Post(std::string_view key, Notify& notify) {
     notify.Key.assign(key);
-    Post_Internal(&notify);
-}
-
-void NotificationCentre::Post(std::string_view key, std::shared_ptr<NotifyTable> table) {
-    std::shared_ptr<Notify> no = TakeScratch();
-    no->Key.assign(key);
-    no->Sender = {};
-    no->data = std::move(table);
-    Post_Internal(no.get());
-    // Unless an observer kept the record, the table is the poster's again.
-    if (no.use_count() == 2) no->data.reset();
-}
-
-void NotificationCentre::SortKey(const std::string& key, std::shared_ptr<ObserverList>& list) {
-    auto sorted = std::make_shared<ObserverList>(*list);
-    std::stable_sort(sorted->begin(), sorted->end(), [](const NC_ObserverPtr& a, const NC_ObserverPtr& b) {
-        if (a->Priority != b->Priority) return a->Priority < b->Priority;
-        return a->CreateIndex < b->CreateIndex;
-    });
-    list = std::move(sorted);
-    _notNeedReorder.insert_or_assign(key, true);
-}
-
-void NotificationCentre::Post_Internal(Notify* no) {
-    if (no == nullptr || no->Key.empty()) {
+    if (notify.Key.empty()) {
         host::Log::Info("Null name sent to Post.");
         return;
     }
-    auto it = _events.find(no->Key);
-    if (it == _events.end()) return;
-    auto order = _notNeedReorder.find(no->Key);
-    if (order == _notNeedReorder.end() || !order->second) SortKey(it->first, it->second);
-
-    DepthGuard depth(postDepth_);
-    // Held here so that a nested post that re-sorts the key (and replaces the
-    // list in _events) does not free the list this walk is on.
-    std::shared_ptr<ObserverList> list = it->second;
-    bool removalPending = false;
-    for (std::size_t i = 0; i < list->size(); ++i) {
-        // A callback may append to the list and move its storage, so the
-        // record is held by its own reference while it is delivered.
-        NC_ObserverPtr record = (*list)[i];
-        removalPending |= Deliver(*record, *no);
-    }
-    if (removalPending) std::erase_if(*list, [](const NC_ObserverPtr& r) { return r->WaitRemove; });
+    if (KeyEntry* entry = Find(notify.Key)) Walk(*entry, notify);
 }
 
-bool NotificationCentre::Deliver(NC_Observer& record, Notify& no) {
-    if (ListenerGone(record.Listener)) {
-        record.WaitRemove = true;
-        return true;
+inline void NotificationCentre::PostOwn(KeyEntry& entry, std::string_view key, std::shared_ptr<NotifyTable>* table) {
+    const std::size_t depth = postDepth_;
+    Notify& no = TakeScratch();
+    // Posts of one name in a row find it in place already.
+    if (no.Key != key) no.Key.assign(key);
+    if (no.Sender.identity() != nullptr || no.Sender.isEngineObject()) no.Sender = {};
+    if (table)
+        no.data = std::move(*table);
+    else if (no.data)
+        no.data.reset();
+    Walk(entry, no);
+    // Unless an observer kept the record, the table is the poster's again.
+    if (table && scratch_[depth].use_count() == 1) scratch_[depth]->data.reset();
+}
+
+void NotificationCentre::SortKey(KeyEntry& entry) {
+    auto byPriority = [](const NC_ObserverPtr& a, const NC_ObserverPtr& b) {
+        if (a->Priority != b->Priority) return a->Priority < b->Priority;
+        return a->CreateIndex < b->CreateIndex;
+    };
+    entry.sorted = true;
+    if (entry.walkers == 0) {
+        std::stable_sort(entry.list->begin(), entry.list->end(), byPriority);
+        return;
     }
-    if (record.ControlByScene) {
-        if (SceneObjectGone(record)) {
-            record.WaitRemove = true;
-            return true;
-        }
-        if (!record.SceneObject->activeInHierarchy() && !record.IgnoreDisable) return false;
-    }
-    if (record.Enable) {
-        try {
-            if (record.Action) record.Action();
-            if (record.Action2) record.Action2(no);
-        } catch (const std::exception& e) {
-            host::Log::Error(std::string(e.what()) + "\n" + host::Log::CurrentStackTrace() + " event " + no.Key);
-        } catch (...) {
-            host::Log::Error("unknown exception\n" + host::Log::CurrentStackTrace() + " event " + no.Key);
-        }
-    }
-    if (!record.RunOnce) return false;
-    record.WaitRemove = true;
-    record.Listener = {};
-    return true;
+    // The running walks go on over the list they started with.
+    auto sorted = std::make_unique<ObserverList>(*entry.list);
+    std::stable_sort(sorted->begin(), sorted->end(), byPriority);
+    retiredLists_.push_back(std::move(entry.list));
+    entry.list = std::move(sorted);
+    entry.walkers = 0;
+}
+
+inline void NotificationCentre::Walk(KeyEntry& entry, Notify& no) {
+    if (!entry.sorted) SortKey(entry);
+    WalkScope walk(*this, entry);
+    ObserverList& list = walk.list();
+    bool removalPending = false;
+    // By index and reading the length at every step: a callback may append to
+    // the list (and move its storage) or remove from it.
+    for (std::size_t i = 0; i < list.size(); ++i) removalPending |= Deliver(*list[i], no);
+    if (removalPending) EraseRecords(list, Retired);
 }
 
 bool NotificationCentre::HasObservers(std::string_view key) const {
     if (key.empty()) return false;
     auto it = _events.find(key);
-    return it != _events.end() && !it->second->empty();
+    return it != _events.end() && !it->second.list->empty();
 }
 
 void NotificationCentre::LateUpdate() {
@@ -217,14 +328,14 @@ void NotificationCentre::Sweep() {
     float now = host::Time::unscaledTime();
     if (CleanUpTime > now) return;
     CleanUpTime = now + kCleanUpInterval;
-    for (auto& [key, list] : _events) {
+    for (auto& [key, entry] : _events) {
         bool anyMarked = false;
-        for (auto& record : *list) {
+        for (auto& record : *entry.list) {
             bool gone = record->ControlByScene ? SceneObjectGone(*record) : ListenerGone(record->Listener);
             if (gone) record->WaitRemove = true;
             anyMarked |= record->WaitRemove;
         }
-        if (anyMarked) std::erase_if(*list, [](const NC_ObserverPtr& r) { return r->WaitRemove; });
+        if (anyMarked) EraseRecords(*entry.list, Retired);
     }
 }
 

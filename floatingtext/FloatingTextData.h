@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -36,9 +37,27 @@ struct FloatingTextData {
     std::uint32_t effectFlags = 0;
 
     // RGBA8 with red in the top byte; channels clamp to 0..1, non-finite counts as 0.
-    static std::uint32_t PackColor(host::Color color);
+    // Inline: every live quad packs its colour every frame.
+    static std::uint32_t PackColor(host::Color color) {
+        return PackChannel(color.r) << 24 | PackChannel(color.g) << 16 | PackChannel(color.b) << 8 |
+               PackChannel(color.a);
+    }
     static host::Color UnpackColor(std::uint32_t packed);
     static constexpr int GetSize() { return 52; }
+
+private:
+    // Without branches, so that the compiler can keep the four channels in one
+    // register: the sum is rounded in single precision as written, clamped
+    // before converting (out-of-range floats do not convert to integers
+    // safely; NaN fails both comparisons and clamps to 0), and a non-finite
+    // channel counts as 0.
+    static std::uint32_t PackChannel(float c) {
+        float v = c * 255.0f + 0.5f;
+        v = v > 0.0f ? v : 0.0f;
+        v = v < 255.0f ? v : 255.0f;
+        const auto channel = static_cast<std::uint32_t>(static_cast<std::int32_t>(v));
+        return std::isfinite(c) ? channel : 0u;
+    }
 };
 
 static_assert(offsetof(FloatingTextData, worldPos) == 0);

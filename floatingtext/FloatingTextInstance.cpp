@@ -159,19 +159,8 @@ void FloatingTextInstance::Deactivate() {
 }
 
 void FloatingTextInstance::Update(float deltaTime) {
-    if (State != FloatingTextState::Active) return;
-    RemainingLifeTime -= deltaTime;
-    if (RemainingLifeTime <= 0) {
-        RemainingLifeTime = 0;
-        Data.lifeTime = 0;
-        State = FloatingTextState::Finished;
-        Data.packedColor = 0;
-        return;
-    }
-    Data.lifeTime = RemainingLifeTime;
-    float progress = 1 - RemainingLifeTime / TotalLifeTime;
-    Data.animProgress = progress;
-    UpdateAnimation(progress);
+    FloatingTextPoseCache cache;
+    Update(deltaTime, cache);
 }
 
 void FloatingTextInstance::SampleAtProgress(float progress) {
@@ -184,51 +173,44 @@ void FloatingTextInstance::SampleAtProgress(float progress) {
 }
 
 void FloatingTextInstance::UpdateAnimation(float progress) {
-    float t = TotalLifeTime * progress;
-    host::Vec2 s{1, 1};
-    float k = 1, a = 1;
-    host::Vec3 m;
-    switch (AnimationStyle) {
+    const bool background = (Data.effectFlags & FloatingTextData::Background) != 0;
+    ApplyPose(EvaluatePose(AnimationStyle, TotalLifeTime * progress, background));
+}
+
+FloatingTextPose FloatingTextInstance::EvaluatePose(FloatingTextAnimationStyle style, float t, bool isBackground) {
+    FloatingTextPose pose;
+    switch (style) {
         case FloatingTextAnimationStyle::Standard: {
-            float f = 1, y = 0;
-            EvaluateStandard(t, f, y, a);
-            s = {f, f};
-            k = f;
-            m = VerticalAxis * y;
+            float f = 1;
+            EvaluateStandard(t, f, pose.y, pose.alpha);
+            pose.scale = {f, f};
+            pose.parentScale = f;
             break;
         }
         case FloatingTextAnimationStyle::Critical: {
             float f = 1;
-            EvaluateCritical(t, f, a);
-            s = {f, f};
-            k = f;
+            EvaluateCritical(t, f, pose.alpha);
+            pose.scale = {f, f};
+            pose.parentScale = f;
             break;
         }
         case FloatingTextAnimationStyle::Element: {
-            float f = 1, y = 0;
-            EvaluateElement(t, f, y, a);
-            s = {f, f};
-            k = f;
-            m = VerticalAxis * y;
+            float f = 1;
+            EvaluateElement(t, f, pose.y, pose.alpha);
+            pose.scale = {f, f};
+            pose.parentScale = f;
             break;
         }
-        case FloatingTextAnimationStyle::HorizontalArc: {
-            float x = 0, y = 0;
-            EvaluateHorizontalArc(t, x, y, a);
-            m = HorizontalAxis * (x * HorizontalDirection) + VerticalAxis * y;
+        case FloatingTextAnimationStyle::HorizontalArc:
+            EvaluateHorizontalArc(t, pose.x, pose.y, pose.alpha);
             break;
-        }
-        case FloatingTextAnimationStyle::SuperCritical: {
-            bool background = (Data.effectFlags & FloatingTextData::Background) != 0;
-            EvaluateSuperCritical(t, background, s, a, k);
+        case FloatingTextAnimationStyle::SuperCritical:
+            EvaluateSuperCritical(t, isBackground, pose.scale, pose.alpha, pose.parentScale);
             break;
-        }
         default:
             break;
     }
-    Data.worldPos = BasePosition + OffsetPosition * k + m;
-    Data.scale = host::Vec2::Scale(BaseScale, s);
-    Data.packedColor = FloatingTextData::PackColor({BaseColor.r, BaseColor.g, BaseColor.b, BaseColor.a * a});
+    return pose;
 }
 
 }  // namespace resident::Game::FloatingText

@@ -18,10 +18,12 @@ FloatingTextPool::~FloatingTextPool() = default;
 void FloatingTextPool::Resize(std::int32_t newCapacity) {
     if (newCapacity <= _capacity) return;
     _instances.resize(static_cast<std::size_t>(newCapacity));
+    auto& block = _owned.emplace_back(
+        std::make_unique<FloatingTextInstance[]>(static_cast<std::size_t>(newCapacity - _capacity)));
     for (std::int32_t i = _capacity; i < newCapacity; ++i) {
-        auto& owned = _owned.emplace_back(std::make_unique<FloatingTextInstance>());
-        owned->Initialize(i);
-        _instances[static_cast<std::size_t>(i)] = owned.get();
+        FloatingTextInstance& instance = block[static_cast<std::size_t>(i - _capacity)];
+        instance.Initialize(i);
+        _instances[static_cast<std::size_t>(i)] = &instance;
     }
     _recycleBuffer.assign(static_cast<std::size_t>(newCapacity), nullptr);
     _capacity = newCapacity;
@@ -48,9 +50,17 @@ bool FloatingTextPool::TryAllocateAtomic(std::int32_t count, std::span<FloatingT
 
 void FloatingTextPool::UpdateAndRecycleFinished(float deltaTime) {
     std::size_t survivors = 0, recycled = 0;
-    for (std::size_t k = 0; k < static_cast<std::size_t>(_activeCount); ++k) {
+    // A popup's quads sit side by side (allocated together, swept together),
+    // so its curves are evaluated once for all of them.
+    FloatingTextPoseCache cache;
+    // Spawns and sweeps shuffle the order of the quads against their places in
+    // memory over time, so the walk asks for its quads a few steps ahead.
+    constexpr std::size_t kAhead = 8;
+    const auto count = static_cast<std::size_t>(_activeCount);
+    for (std::size_t k = 0; k < count; ++k) {
+        if (k + kAhead < count) __builtin_prefetch(_instances[k + kAhead]);
         FloatingTextInstance* instance = _instances[k];
-        instance->Update(deltaTime);
+        instance->Update(deltaTime, cache);
         if (instance->State == FloatingTextState::Finished) {
             instance->Deactivate();
             _recycleBuffer[recycled++] = instance;

@@ -11,7 +11,8 @@ class FloatingTextInstance;
 
 // Quads for all popups. Positions 0 … ActiveCount−1 are the live quads in
 // allocation order, so the renderer copies them in one pass. Instances are
-// created up front and on growth (in steps of 512) and never freed.
+// created up front and on growth (in steps of 512), a block at a time, and
+// never freed.
 class FloatingTextPool {
 public:
     static constexpr std::int32_t DefaultCapacity = 4096;
@@ -39,7 +40,8 @@ public:
     void ClearAll();
 
 private:
-    std::vector<std::unique_ptr<FloatingTextInstance>> _owned;
+    // One block per growth step, so that quads allocated together sit together in memory.
+    std::vector<std::unique_ptr<FloatingTextInstance[]>> _owned;
     std::vector<FloatingTextInstance*> _instances;
     std::vector<FloatingTextInstance*> _recycleBuffer;
     std::int32_t _capacity = 0;

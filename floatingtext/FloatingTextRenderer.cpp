@@ -405,8 +405,11 @@ void FloatingTextRenderer::PrepareStructuredBatches(std::span<FloatingTextInstan
     for (int i = 0; i < batches; ++i) {
         int first = StructuredBatchSize * i;
         int c = std::min(n - first, StructuredBatchSize);
-        for (int j = 0; j < c; ++j)
-            _stagingDataBuffer[static_cast<std::size_t>(j)] = instances[static_cast<std::size_t>(first + j)]->Data;
+        for (int j = 0; j < c; ++j) {
+            const auto at = static_cast<std::size_t>(first + j);
+            if (at + 8 < instances.size()) __builtin_prefetch(&instances[at + 8]->Data);
+            _stagingDataBuffer[static_cast<std::size_t>(j)] = instances[at]->Data;
+        }
         host::GpuBuffer& buffer = *_structuredBuffers[static_cast<std::size_t>(i)];
         buffer.SetData(_stagingDataBuffer.data(), 0, c);
         _uploadedBytesThisFrame += FloatingTextData::GetSize() * c;

@@ -90,8 +90,10 @@ private:
     bool live_ = false;         // between OnEnable and OnDisable
     bool startQueued_ = false;  // waiting in the engine's start list
     bool tornDown_ = false;
-    bool dead_ = false;    // mirrors the destroyed flag where the frame loop reads it hot
-    int updateSlot_ = -1;  // index in the engine's live list
+    bool dead_ = false;     // mirrors the destroyed flag where the frame loop reads it hot
+    bool counted_ = false;  // in the engine's live count
+    // Index in each of the engine's per-phase live lists (fixed, update, late), or -1.
+    int phaseSlots_[3] = {-1, -1, -1};
     std::uint8_t phases_ = kAllPhases;
     std::unique_ptr<CancellationSource> destroyed_;
 };

@@ -9,13 +9,11 @@
 #include "host/scene/SceneObject.h"
 
 namespace resident::host {
-namespace {
-Engine* gCurrent = nullptr;
-}  // namespace
+Engine* Engine::current_ = nullptr;
 
 Engine::Engine(std::unique_ptr<Clock> clock) : clock_(std::move(clock)), scenes_(std::make_unique<SceneManager>()) {
-    previous_ = gCurrent;
-    gCurrent = this;
+    previous_ = current_;
+    current_ = this;
     time_.startClock = clock_->Now();
     time_.lastFrameClock = time_.startClock;
 }
@@ -36,16 +34,11 @@ Engine::~Engine() {
     }
     hooks_.clear();
     scenes_.reset();
-    gCurrent = previous_;
+    current_ = previous_;
 }
 
-Engine& Engine::Current() {
-    if (!gCurrent) throw InvalidOperationError("no engine is running");
-    return *gCurrent;
-}
-
-Engine* Engine::TryCurrent() {
-    return gCurrent;
+void Engine::ThrowNoEngine() {
+    throw InvalidOperationError("no engine is running");
 }
 
 std::size_t Engine::NextServiceSlot() {
@@ -83,20 +76,32 @@ void Engine::RunHooks(FramePhase phase) {
     }
 }
 
+namespace {
+constexpr std::uint8_t kPhaseBits[3] = {Component::kFixedUpdate, Component::kUpdate, Component::kLateUpdate};
+}  // namespace
+
 void Engine::OnComponentLive(Component& c) {
-    c.updateSlot_ = static_cast<int>(live_.size());
-    live_.push_back({&c, c.phases_});
-    ++liveCount_;
+    for (std::size_t p = 0; p < 3; ++p) {
+        if (!(c.phases_ & kPhaseBits[p])) continue;
+        c.phaseSlots_[p] = static_cast<int>(phaseLive_[p].size());
+        phaseLive_[p].push_back(&c);
+    }
+    if (!c.counted_) ++liveCount_;
+    c.counted_ = true;
 }
 
 void Engine::OnComponentDead(Component& c) {
-    if (c.updateSlot_ >= 0 && static_cast<std::size_t>(c.updateSlot_) < live_.size() &&
-        live_[static_cast<std::size_t>(c.updateSlot_)].component == &c) {
-        live_[static_cast<std::size_t>(c.updateSlot_)].component = nullptr;
-        --liveCount_;
+    for (std::size_t p = 0; p < 3; ++p) {
+        const int slot = c.phaseSlots_[p];
+        c.phaseSlots_[p] = -1;
+        std::vector<Component*>& list = phaseLive_[p];
+        if (slot < 0 || static_cast<std::size_t>(slot) >= list.size() || list[static_cast<std::size_t>(slot)] != &c)
+            continue;
+        list[static_cast<std::size_t>(slot)] = nullptr;
         liveHoles_ = true;
     }
-    c.updateSlot_ = -1;
+    if (c.counted_) --liveCount_;
+    c.counted_ = false;
     if (c.startQueued_) {
         std::replace(startQueue_.begin(), startQueue_.end(), &c, static_cast<Component*>(nullptr));
         c.startQueued_ = false;
@@ -150,13 +155,12 @@ void Engine::RunStarts() {
     startQueue_.erase(startQueue_.begin(), startQueue_.begin() + static_cast<std::ptrdiff_t>(begin));
 }
 
-template <void (*Call)(Component&), std::uint8_t Phase>
-void Engine::ForEachLive() {
+template <void (*Call)(Component&)>
+void Engine::ForEachLive(std::vector<Component*>& list) {
     // Components that go live during the walk are first called next frame.
-    std::size_t count = live_.size();
+    const std::size_t count = list.size();
     for (std::size_t i = 0; i < count; ++i) {
-        if (!(live_[i].phases & Phase)) continue;
-        Component* c = live_[i].component;
+        Component* c = list[i];
         if (!c || !c->started_ || c->dead_) continue;
         Guarded([c] { Call(*c); });
     }
@@ -166,20 +170,23 @@ void Engine::RunFixedSteps() {
     while (time_.fixedTime + time_.fixedDeltaTime <= time_.time + Time::kEpsilon) {
         time_.fixedTime += time_.fixedDeltaTime;
         time_.inFixedStep = true;
-        ForEachLive<&ComponentAccess::FixedUpdate, Component::kFixedUpdate>();
+        ForEachLive<&ComponentAccess::FixedUpdate>(phaseLive_[0]);
         time_.inFixedStep = false;
     }
 }
 
 void Engine::Compact() {
     if (!liveHoles_) return;
-    std::size_t out = 0;
-    for (const LiveEntry& entry : live_) {
-        if (!entry.component) continue;
-        entry.component->updateSlot_ = static_cast<int>(out);
-        live_[out++] = entry;
+    for (std::size_t p = 0; p < 3; ++p) {
+        std::vector<Component*>& list = phaseLive_[p];
+        std::size_t out = 0;
+        for (Component* c : list) {
+            if (!c) continue;
+            c->phaseSlots_[p] = static_cast<int>(out);
+            list[out++] = c;
+        }
+        list.resize(out);
     }
-    live_.resize(out);
     liveHoles_ = false;
 }
 
@@ -214,9 +221,9 @@ void Engine::RunFrame() {
     RunStarts();
     RunFixedSteps();
     RunStarts();
-    ForEachLive<&ComponentAccess::Update, Component::kUpdate>();
+    ForEachLive<&ComponentAccess::Update>(phaseLive_[1]);
     RunHooks(FramePhase::Update);
-    ForEachLive<&ComponentAccess::LateUpdate, Component::kLateUpdate>();
+    ForEachLive<&ComponentAccess::LateUpdate>(phaseLive_[2]);
     RunHooks(FramePhase::LateUpdate);
     RunHooks(FramePhase::Render);
     RunHooks(FramePhase::EndOfFrame);

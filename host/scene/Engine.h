@@ -46,8 +46,12 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    static Engine& Current();
-    static Engine* TryCurrent();
+    // Inline: awaits and posts ask for the current engine on hot paths.
+    static Engine& Current() {
+        if (!current_) ThrowNoEngine();
+        return *current_;
+    }
+    static Engine* TryCurrent() { return current_; }
 
     Clock& clock() { return *clock_; }
     TimeState& time() { return time_; }
@@ -108,8 +112,8 @@ private:
     void UpdateTime();
     void RunStarts();
     void RunFixedSteps();
-    template <void (*Call)(Component&), std::uint8_t Phase>
-    void ForEachLive();
+    template <void (*Call)(Component&)>
+    void ForEachLive(std::vector<Component*>& list);
     void Compact();
     void EraseRemovedHooks();
     void RunHooks(FramePhase phase);
@@ -131,11 +135,10 @@ private:
     TimeState time_;
     InputState input_;
     std::unique_ptr<SceneManager> scenes_;
-    struct LiveEntry {
-        Component* component;
-        std::uint8_t phases;  // copied here so a walk skips a component without touching it
-    };
-    std::vector<LiveEntry> live_;
+    // The live components that override each per-frame hook (fixed, update,
+    // late), in the order they went live. A component that goes away leaves
+    // a null in its lists; the lists are compacted at the end of the frame.
+    std::vector<Component*> phaseLive_[3];
     std::size_t liveCount_ = 0;
     bool liveHoles_ = false;
     std::vector<Component*> startQueue_;
@@ -156,6 +159,8 @@ private:
     // Indexed by service slot; destroyed in the reverse order of creation.
     std::vector<std::unique_ptr<EngineService>> services_;
     std::vector<std::size_t> serviceOrder_;
+    [[noreturn]] static void ThrowNoEngine();
+    static Engine* current_;
     Engine* previous_ = nullptr;
     std::thread::id mainThread_ = std::this_thread::get_id();
     bool quit_ = false;

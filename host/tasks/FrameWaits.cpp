@@ -4,11 +4,6 @@
 
 namespace resident::host::detail {
 
-void NextFrameAwaiter::await_suspend(std::coroutine_handle<> handle) {
-    auto& scheduler = TaskScheduler::Current();
-    scheduler.ParkUntilUpdate(*this, handle, scheduler.currentFrame() + 1);
-}
-
 void YieldAwaiter::await_suspend(std::coroutine_handle<> handle) {
     auto& scheduler = TaskScheduler::Current();
     scheduler.ParkUntilUpdate(*this, handle, scheduler.nextUpdateFrame());

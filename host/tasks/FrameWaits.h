@@ -23,15 +23,19 @@ namespace detail {
 
 class NextFrameAwaiter final : public FrameWait {
 public:
-    using FrameWait::FrameWait;
+    explicit NextFrameAwaiter(CancellationToken token) : FrameWait(std::move(token)) { SetUnconditional(); }
     bool await_ready() const { return tokenCancelled(); }
-    void await_suspend(std::coroutine_handle<> handle);
+    // Inline: the wait a per-frame loop parks on every frame.
+    void await_suspend(std::coroutine_handle<> handle) {
+        auto& scheduler = TaskScheduler::Current();
+        scheduler.ParkUntilUpdate(*this, handle, scheduler.currentFrame() + 1);
+    }
     void await_resume() const { ThrowIfFailed(); }
 };
 
 class YieldAwaiter final : public FrameWait {
 public:
-    using FrameWait::FrameWait;
+    explicit YieldAwaiter(CancellationToken token) : FrameWait(std::move(token)) { SetUnconditional(); }
     bool await_ready() const { return tokenCancelled(); }
     void await_suspend(std::coroutine_handle<> handle);
     void await_resume() const { ThrowIfFailed(); }
@@ -39,7 +43,7 @@ public:
 
 class EndOfFrameAwaiter final : public FrameWait {
 public:
-    using FrameWait::FrameWait;
+    explicit EndOfFrameAwaiter(CancellationToken token) : FrameWait(std::move(token)) { SetUnconditional(); }
     bool await_ready() const { return tokenCancelled(); }
     void await_suspend(std::coroutine_handle<> handle);
     void await_resume() const { ThrowIfFailed(); }
@@ -61,7 +65,9 @@ private:
 
 class DelayFrameAwaiter final : public FrameWait {
 public:
-    DelayFrameAwaiter(int frames, CancellationToken token) : FrameWait(std::move(token)), frames_(frames) {}
+    DelayFrameAwaiter(int frames, CancellationToken token) : FrameWait(std::move(token)), frames_(frames) {
+        SetUnconditional();
+    }
     bool await_ready() const { return tokenCancelled() || frames_ <= 0; }
     void await_suspend(std::coroutine_handle<> handle);
     void await_resume() const { ThrowIfFailed(); }

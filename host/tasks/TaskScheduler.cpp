@@ -4,9 +4,9 @@
 
 namespace resident::host {
 
-void detail::FrameWait::ThrowIfFailed() const {
+void detail::FrameWait::ThrowFailure() const {
     if (canceled_ || tokenCancelled()) throw OperationCanceledError();
-    if (error_) std::rethrow_exception(error_);
+    std::rethrow_exception(error_);
 }
 
 TaskScheduler::TaskScheduler(Engine& engine) : engine_(engine), mainThread_(engine.mainThread()) {
@@ -30,23 +30,12 @@ TaskScheduler::~TaskScheduler() {
     for (auto handle : posted) handle.destroy();
 }
 
-TaskScheduler& TaskScheduler::Current() {
-    return Engine::Current().Service<TaskScheduler>();
-}
-
 std::int32_t TaskScheduler::nextUpdateFrame() const {
     return updateRun_.NextRunFrame(engine_);
 }
 
 std::int32_t TaskScheduler::nextEndOfFrame() const {
     return endOfFrameRun_.NextRunFrame(engine_);
-}
-
-void TaskScheduler::ParkUntilUpdate(detail::FrameWait& wait, std::coroutine_handle<> handle,
-                                    std::int32_t earliestFrame) {
-    wait.handle_ = handle;
-    wait.earliestFrame_ = earliestFrame;
-    update_.push_back(&wait);
 }
 
 void TaskScheduler::ParkUntilEndOfFrame(detail::FrameWait& wait, std::coroutine_handle<> handle) {
@@ -93,13 +82,22 @@ void TaskScheduler::ResumeDue(std::vector<detail::FrameWait*>& parked, std::vect
     // both lists keep their capacity, so steady state allocates nothing.
     scratch.swap(parked);
     std::int32_t frame = engine_.time().frameCount;
-    for (detail::FrameWait* wait : scratch) {
+    // Coroutine frames are spread over the heap and a walk over thousands of
+    // them waits on memory, so the walk asks for its waits a few steps ahead,
+    // and for the frame a wait resumes once the wait itself has arrived. Every
+    // wait not reached yet is alive (each frame is suspended at one place).
+    constexpr std::size_t kWaitsAhead = 8, kFramesAhead = 4;
+    const std::size_t count = scratch.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + kWaitsAhead < count) __builtin_prefetch(scratch[i + kWaitsAhead]);
+        if (i + kFramesAhead < count) __builtin_prefetch(scratch[i + kFramesAhead]->handle_.address());
+        detail::FrameWait* wait = scratch[i];
         if (wait->tokenCancelled()) {
             wait->canceled_ = true;
         } else if (wait->earliestFrame_ > frame) {
             parked.push_back(wait);
             continue;
-        } else if (checkCondition) {
+        } else if (checkCondition && !wait->unconditional_) {
             try {
                 if (!wait->Ready()) {
                     parked.push_back(wait);

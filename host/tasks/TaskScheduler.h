@@ -27,20 +27,29 @@ public:
     explicit FrameWait(CancellationToken token) : token_(std::move(token)) {}
     // Copies carry the token only: a wait is copied as a description (a
     // routine instruction, an awaiter before its await), never while parked.
-    FrameWait(const FrameWait& other) : token_(other.token_) {}
+    FrameWait(const FrameWait& other) : token_(other.token_), unconditional_(other.unconditional_) {}
     FrameWait& operator=(const FrameWait& other) {
         token_ = other.token_;
+        unconditional_ = other.unconditional_;
         return *this;
     }
     virtual ~FrameWait() = default;
 
     // Throws OperationCanceledError if the token fired, or what the condition threw.
-    void ThrowIfFailed() const;
+    void ThrowIfFailed() const {
+        if (canceled_ || error_ || tokenCancelled()) ThrowFailure();
+    }
     bool tokenCancelled() const { return token_.isCancellationRequested(); }
     const CancellationToken& token() const { return token_; }
 
+protected:
+    // For waits that keep the default Ready(): the scheduler resumes them
+    // without asking.
+    void SetUnconditional() { unconditional_ = true; }
+
 private:
     friend class host::TaskScheduler;
+    [[noreturn]] void ThrowFailure() const;
     // Whether the condition holds now; only asked from `earliestFrame` on.
     virtual bool Ready() { return true; }
 
@@ -48,6 +57,7 @@ private:
     std::coroutine_handle<> handle_;
     std::int32_t earliestFrame_ = 0;
     bool canceled_ = false;
+    bool unconditional_ = false;
     std::exception_ptr error_;
 };
 
@@ -65,14 +75,18 @@ public:
     TaskScheduler& operator=(const TaskScheduler&) = delete;
 
     // The running engine's scheduler, created on first use.
-    static TaskScheduler& Current();
+    static TaskScheduler& Current() { return Engine::Current().Service<TaskScheduler>(); }
 
     std::int32_t currentFrame() const { return engine_.time().frameCount; }
     // The first frame whose Update phase has not run yet.
     std::int32_t nextUpdateFrame() const;
     std::int32_t nextEndOfFrame() const;
 
-    void ParkUntilUpdate(detail::FrameWait& wait, std::coroutine_handle<> handle, std::int32_t earliestFrame);
+    void ParkUntilUpdate(detail::FrameWait& wait, std::coroutine_handle<> handle, std::int32_t earliestFrame) {
+        wait.handle_ = handle;
+        wait.earliestFrame_ = earliestFrame;
+        update_.push_back(&wait);
+    }
     void ParkUntilEndOfFrame(detail::FrameWait& wait, std::coroutine_handle<> handle);
     // Thread-safe: the coroutine resumes on the main thread in the next Update phase.
     void PostToMainThread(std::coroutine_handle<> handle);

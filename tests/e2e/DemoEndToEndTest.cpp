@@ -391,11 +391,11 @@ TEST_F(DemoEndToEndTest, KilledInTheMiddleOfTheDownloadItResumesAndLeavesNoCorru
     const auto bundles = Bundles(cdn);
     const auto largest =
         std::max_element(bundles.begin(), bundles.end(), [](const auto& a, const auto& b) { return a.size < b.size; });
-    ASSERT_GT(largest->size, kChunk + kChunk / 5) << "the music's bundle spans more than one range";
+    ASSERT_GT(largest->size, kChunk + kChunk / 8) << "the music's bundle spans more than one range";
     WatchedServer server(cdn);
-    // Hold every body a fifth of a range past the first mebibyte: the music's
+    // Hold the music's body an eighth of a range past its first mebibyte: the
     // bundle, more than a range long, is then in flight with a range behind it.
-    server.server.PauseAfterBytes(kChunk + kChunk / 5);
+    server.server.PauseAfterBytes(kChunk + kChunk / 8, "/main/bundles-windows/" + largest->file);
     {
         PlayerProcess player(Args(server.url()), Env(kShortBattle), scratch_.path() / "killed.txt");
         ASSERT_TRUE(server.server.WaitUntilPaused(60)) << player.output();

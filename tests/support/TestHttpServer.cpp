@@ -117,8 +117,13 @@ HttpFault TestHttpServer::TakeFault() {
 }
 
 void TestHttpServer::PauseAfterBytes(std::uint64_t bytes) {
+    PauseAfterBytes(bytes, "");
+}
+
+void TestHttpServer::PauseAfterBytes(std::uint64_t bytes, const std::string& path) {
     std::lock_guard lock(mutex_);
     pauseAfter_ = bytes;
+    pausePath_ = path;
 }
 
 bool TestHttpServer::WaitUntilPaused(double timeoutSeconds) {
@@ -189,7 +194,9 @@ bool TestHttpServer::Send(const std::string& data, std::size_t offset, std::size
                           const std::string& path) {
     {
         std::unique_lock lock(mutex_);
-        if (bytesSent_ >= pauseAfter_) {
+        const bool held =
+            pausePath_.empty() ? bytesSent_ >= pauseAfter_ : path == pausePath_ && bytesByPath_[path] >= pauseAfter_;
+        if (held) {
             paused_ = true;
             pauseChanged_.notify_all();
             pauseChanged_.wait_for(lock, std::chrono::seconds(20), [this] { return !paused_ || stopping_.load(); });

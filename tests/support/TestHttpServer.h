@@ -80,6 +80,9 @@ public:
     // Holds every body write once `bytes` body bytes have gone out in total,
     // until Resume() (or 20 seconds). WaitUntilPaused polls for the hold.
     void PauseAfterBytes(std::uint64_t bytes);
+    // The same for the bodies of one path, counting that path's bytes only;
+    // every other body goes on.
+    void PauseAfterBytes(std::uint64_t bytes, const std::string& path);
     bool WaitUntilPaused(double timeoutSeconds);
     bool isPaused() const;
     void Resume();
@@ -120,6 +123,7 @@ private:
 
     std::condition_variable pauseChanged_;
     std::uint64_t pauseAfter_ = UINT64_MAX;
+    std::string pausePath_;
     bool paused_ = false;
 };
 

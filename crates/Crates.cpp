@@ -1,13 +1,13 @@
 #include "crates/Crates.h"
 
 #include <algorithm>
-#include <fstream>
 #include <optional>
 #include <set>
 
 #include "crates/AssetStore.h"
 #include "crates/ContentPath.h"
 #include "crates/CratesAgent.h"
+#include "downloads/BeneathFolder.h"
 #include "downloads/DownloadObject.h"
 #include "downloads/DownloadPersistence.h"
 #include "downloads/ResumableDownload.h"
@@ -90,26 +90,19 @@ host::Task<std::optional<std::string>> FetchText(std::string url) {
 }
 
 std::optional<std::string> ReadText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const auto cache = Cache();
+    return cache.ReadWhole(cache.RelativeOf(path));
 }
 
 bool Matches(const std::string& text, const ManifestRef& ref) {
     return static_cast<std::int64_t>(text.size()) == ref.size && host::crypto::Md5Hex(text) == ref.hash;
 }
 
-// Writes beside the target and puts the file in place with the download
-// layer's commit, so a crash never leaves half a file under the real name.
+// Writes a fresh temporary beside the target and renames it into place, so a
+// crash never leaves half a file under the real name.
 host::Task<void> Place(const std::filesystem::path& target, const std::string& text) {
-    std::filesystem::create_directories(target.parent_path());
-    const auto temporary = target.string() + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        if (!out.flush()) throw host::IoError("cannot write " + temporary);
-    }
-    Game::Downloads::DownloadPersistence::Commit(temporary, target.string());
+    const auto cache = Cache();
+    cache.Replace(cache.RelativeOf(target), text);
     auto flush = Game::Downloads::DownloadPersistence::FlushAsync();
     co_await flush;
 }
@@ -196,9 +189,13 @@ host::Task<void> RunCheck(std::shared_ptr<CheckUpdateOperation> op, std::weak_pt
     co_await later;
     auto s = package.lock();
     if (!s || !s->server) co_return op->Finish(false, "versions are not initialised");
-    for (const auto& ref : s->server->manifests) {
-        auto text = ReadText(ContentPath::Inside(CratesSettings::CacheFolder(), ref.file, "manifest file"));
-        if (!text || !Matches(*text, ref)) op->changedManifests.push_back(ref.name);
+    try {
+        for (const auto& ref : s->server->manifests) {
+            auto text = ReadText(ContentPath::Inside(CratesSettings::CacheFolder(), ref.file, "manifest file"));
+            if (!text || !Matches(*text, ref)) op->changedManifests.push_back(ref.name);
+        }
+    } catch (const std::exception& e) {
+        co_return op->Finish(false, e.what());
     }
     op->Finish(true);
 }
@@ -253,8 +250,8 @@ host::Task<void> FetchOne(std::shared_ptr<DownloadOperation> op, std::size_t ind
     const DownloadFile file = op->files[index];
     try {
         const auto target = ContentPath::Inside(CratesSettings::CacheFolder(), file.file, "bundle file");
-        std::filesystem::create_directories(target.parent_path());
-        Game::Downloads::DownloadObject object(target.string(), file.size, file.hash, false, true);
+        Game::Downloads::DownloadObject object(target.string(), file.size, file.hash, false, true,
+                                               CratesSettings::CacheFolder().string());
         auto progress = [op, index, updated](std::int64_t bytes) {
             auto& entry = op->files[index];
             op->downloadedBytes += bytes - entry.downloadedSize;

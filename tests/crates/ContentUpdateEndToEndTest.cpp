@@ -18,6 +18,7 @@
 #include "crates/AssetStore.h"
 #include "crates/AssetTypes.h"
 #include "crates/Crates.h"
+#include "host/crypto/Hasher.h"
 #include "host/scene/SceneObject.h"
 #include "resources/ResMgr.h"
 #include "startup/GameMgr.h"
@@ -272,6 +273,9 @@ protected:
         EXPECT_EQ(crates::Crates::store().liveHandleCount(), 0u);
     }
 
+    // Serves `text` as the version file.
+    void ServeVersion(const std::string& text) { loopback_.AddFile("/cdn/versions.json", text); }
+
     host::test::TempDir temp_;
     fs::path source_;
     fs::path served_;
@@ -369,6 +373,30 @@ TEST_F(ContentUpdateEndToEnd, HostileServerNamesStayOutOfTheFileSystem) {
     EXPECT_FALSE(init->succeeded());
     EXPECT_NE(init->error.find("refused"), std::string::npos) << init->error;
     EXPECT_FALSE(fs::exists(temp_.path() / "escaped.json"));
+}
+
+
+// Links planted in the cache folder: the version file's temporary name is
+// never the fixed one a link could wait at, and a link at the partial-file
+// folder fails the bundle download with the refusal; nothing outside changes.
+TEST_F(ContentUpdateEndToEnd, LinksPlantedInTheCacheAreNeverFollowed) {
+    crates::CratesSettings::downloadURL = loopback_.url("/cdn");
+    const fs::path cache = temp_.path() / "cache";
+    const fs::path outside = temp_.path() / "outside";
+    Write(outside / "victim", "keep");
+    fs::create_directories(cache);
+    fs::create_symlink(outside / "victim", cache / "versions.json.tmp");
+    fs::create_symlink(outside, cache / ".download-resume");
+    Pack("1");
+    auto size = UpdateVersions();
+    EXPECT_EQ(crates::Crates::ManifestsVersion(), "1");
+    ASSERT_FALSE(size->changes.empty());
+    auto download = size->DownloadAsync();
+    Await(download);
+    EXPECT_FALSE(download->succeeded());
+    EXPECT_NE(download->error.find("refusing a link"), std::string::npos) << download->error;
+    EXPECT_EQ(Read(outside / "victim"), "keep");
+    EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 1);
 }
 
 }  // namespace

@@ -54,6 +54,12 @@ struct Crates::State {
 namespace {
 
 constexpr const char* kDisposed = "disposed";
+constexpr const char* kOversizedSet = "the sizes of the download set add up past what a file size can hold";
+
+// Sizes come from the server: their sum is checked, never allowed to wrap.
+bool AddSize(std::int64_t& total, std::int64_t size) {
+    return size >= 0 && !__builtin_add_overflow(total, size, &total);
+}
 
 // The engine's package. Shared so that steps in flight hold it weakly: after
 // Dispose() (or the engine's end) they find it gone and stop.
@@ -73,7 +79,12 @@ std::shared_ptr<Crates::State> Shared() {
     return package.state;
 }
 
-host::Task<std::optional<std::string>> FetchText(std::string url) {
+// Not a coroutine: the request's callback must hold the only copy of the
+// source. A frame that kept one too would own the source that owns the frame,
+// and when the engine ends with the request in flight (the client drops the
+// callback unanswered) neither would ever go; with the callback alone, its
+// loss abandons the task and the waiting frames are destroyed.
+host::Task<std::optional<std::string>> StartFetch(const std::string& url) {
     host::TaskCompletionSource<std::optional<std::string>> done;
     host::net::HttpGetOptions options;
     options.timeout = 30;
@@ -84,9 +95,19 @@ host::Task<std::optional<std::string>> FetchText(std::string url) {
         else
             done.TrySetResult(std::optional<std::string>());
     });
-    auto answered = done.task();
+    return done.task();
+}
+
+host::Task<std::optional<std::string>> FetchText(std::string url) {
+    auto answered = StartFetch(url);
     auto text = co_await answered;
     co_return text;
+}
+
+// Files of the cache are read and written below its folder without following
+// links: a link planted there fails the step instead of reaching outside.
+Game::Downloads::BeneathFolder Cache() {
+    return Game::Downloads::BeneathFolder(CratesSettings::CacheFolder());
 }
 
 std::optional<std::string> ReadText(const std::filesystem::path& path) {
@@ -319,7 +340,10 @@ std::shared_ptr<DownloadOperation> DownloadSizeOperation::DownloadAsync(Updated 
     for (const auto& change : changes) {
         if (!seen.insert(change.file).second) continue;
         op->files.push_back({change.name, change.file, change.size, change.hash, 0});
-        op->totalSize += change.size;
+        if (!AddSize(op->totalSize, change.size)) {
+            op->Finish(false, kOversizedSet);
+            return op;
+        }
     }
     RunDownload(op, std::move(updated), Shared()).Forget();
     return op;
@@ -361,7 +385,11 @@ std::shared_ptr<DownloadSizeOperation> Crates::GetDownloadSizeAsync(const std::v
         for (const auto& bundle : manifest->bundles) {
             if (AssetStore::IsCached(bundle) || !seen.insert(bundle.file).second) continue;
             op->changes.push_back(bundle);
-            op->downloadSize += bundle.size;
+            if (!AddSize(op->downloadSize, bundle.size)) {
+                op->changes.clear();
+                op->Finish(false, kOversizedSet);
+                return op;
+            }
         }
     }
     op->Finish(true);

@@ -399,6 +399,49 @@ TEST_F(ContentUpdateEndToEnd, LinksPlantedInTheCacheAreNeverFollowed) {
     EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 1);
 }
 
+// Sizes from the server that add up past 63 bits are refused before any
+// transfer, at the size question and at the download itself.
+TEST_F(ContentUpdateEndToEnd, ADownloadSetWhoseSizesOverflowIsRefused) {
+    crates::CratesSettings::downloadURL = loopback_.url("/cdn");
+    const std::string huge = "9223372036854775000";
+    const std::string manifest = R"({"format":1,"name":"main","version":"9","bundles":[
+        {"name":"a","file":"a.bundle","size":)" + huge + R"(,"hash":"0123456789abcdef0123456789abcdef","assets":[]},
+        {"name":"b","file":"b.bundle","size":)" + huge + R"(,"hash":"0123456789abcdef0123456789abcdef","assets":[]}]})";
+    loopback_.AddFile("/cdn/main.json", manifest);
+    ServeVersion(R"({"format":1,"version":"9","timestamp":0,"manifests":[{"name":"main","file":"main.json","size":)" +
+                 std::to_string(manifest.size()) + R"(,"hash":")" + host::crypto::Md5Hex(manifest) + R"("}]})");
+    auto size = UpdateVersions();
+    EXPECT_FALSE(size->succeeded());
+    EXPECT_NE(size->error.find("add up past"), std::string::npos) << size->error;
+
+    crates::DownloadSizeOperation forged;
+    for (const char* file : {"a.bundle", "b.bundle"})
+        forged.changes.push_back({file, file, std::stoll(huge), "0123456789abcdef0123456789abcdef", {}});
+    const int asked = loopback_.requestCount();
+    auto download = forged.DownloadAsync();
+    Await(download);
+    EXPECT_FALSE(download->succeeded());
+    EXPECT_EQ(loopback_.requestCount(), asked) << "nothing was fetched";
+}
+
+// The engine ending while the version file is on its way frees the frames
+// waiting for it: the operation they hold goes with them.
+TEST_F(ContentUpdateEndToEnd, AnEngineEndingDuringAFetchLeavesNoFrameBehind) {
+    crates::CratesSettings::downloadURL = loopback_.url("/cdn");
+    Pack("1");
+    loopback_.stallSeconds = 0.5;
+    loopback_.SetFault(host::test::HttpFault::Stall, 1);
+    std::weak_ptr<crates::CratesOperation> watched;
+    {
+        auto init = crates::Crates::InitializeAsync();
+        watched = init;
+        ASSERT_TRUE(host::test::RunFramesUntil([&] { Step(); }, [&] { return loopback_.requestCount() > 0; }));
+        ASSERT_FALSE(init->isDone());
+    }
+    ShutDown();
+    EXPECT_TRUE(watched.expired()) << "a frame of the fetch outlived the engine";
+}
+
 }  // namespace
 
 }  // namespace resident

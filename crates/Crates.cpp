@@ -171,8 +171,10 @@ void ReadCachedVersion(Crates::State& s) {
     s.runtimeVersionFileName = CratesSettings::customVersionFileName.value();
     auto text = ReadText(VersionFilePath());
     if (!text) return;
+    const auto key = CratesSettings::ContentKey();
+    if (!key) return;
     try {
-        auto local = VersionFile::Parse(*text);
+        auto local = VersionFile::ParseSigned(*text, *key);
         if (LoadManifests(s, local)) s.local = std::move(local);
     } catch (const host::InvalidDataError& e) {
         host::Log::Warning(std::string("[Crates] cached version file ignored: ") + e.what());
@@ -193,7 +195,14 @@ host::Task<void> RunInitialize(std::shared_ptr<CratesOperation> op, std::weak_pt
         auto s = package.lock();
         if (!s) co_return op->Finish(false, kDisposed);
         if (!serverText) co_return op->Finish(false, "the server's version file could not be fetched");
-        s->server = VersionFile::Parse(*serverText);
+        const auto key = CratesSettings::ContentKey();
+        if (!key) co_return op->Finish(false, "the application folder holds no content key (GameMain.pub)");
+        auto server = VersionFile::ParseSigned(*serverText, *key);
+        // A server that serves old files must not take the client back.
+        if (s->local && server.timestamp < s->local->timestamp && !CratesSettings::AllowRollback())
+            co_return op->Finish(false, "the server's version " + server.version + " is older than the installed " +
+                                            s->local->version + "; rollback is not allowed");
+        s->server = std::move(server);
         s->serverText = std::move(*serverText);
         s->initialized = true;
         CratesSettings::Log("versions initialised: local " + (s->local ? s->local->version : std::string("none")) +

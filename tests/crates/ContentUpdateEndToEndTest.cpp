@@ -18,12 +18,14 @@
 #include "crates/AssetStore.h"
 #include "crates/AssetTypes.h"
 #include "crates/Crates.h"
+#include "crates/VersionFile.h"
 #include "host/crypto/Hasher.h"
 #include "host/scene/SceneObject.h"
 #include "resources/ResMgr.h"
 #include "startup/GameMgr.h"
 #include "support/EngineFixture.h"
 #include "support/TestHttpServer.h"
+#include "support/ContentKey.h"
 #include "tools/lib/ContentPacker.h"
 
 extern char** environ;
@@ -158,6 +160,7 @@ protected:
         options.app = temp_.path() / "app";
         options.version = version;
         options.timestamp = 1700000000 + std::stoll(version);
+        options.signingKey = crates::test::UseContentKey(temp_.path() / "key");
         crates::pack::ContentPacker::Pack(options);
         for (const auto& entry : fs::recursive_directory_iterator(cdn)) {
             if (!entry.is_regular_file()) continue;
@@ -273,8 +276,11 @@ protected:
         EXPECT_EQ(crates::Crates::store().liveHandleCount(), 0u);
     }
 
-    // Serves `text` as the version file.
-    void ServeVersion(const std::string& text) { loopback_.AddFile("/cdn/versions.json", text); }
+    // Serves `body` as the version file, signed with the trusted key.
+    void ServeVersion(const std::string& body) {
+        crates::test::UseContentKey(temp_.path() / "key");
+        loopback_.AddFile("/cdn/versions.json", crates::VersionFile::Sign(body, crates::test::ContentSeed()));
+    }
 
     host::test::TempDir temp_;
     fs::path source_;
@@ -366,7 +372,7 @@ TEST_F(ContentUpdateEndToEnd, DisposeDuringABundleDownloadStopsIt) {
 
 TEST_F(ContentUpdateEndToEnd, HostileServerNamesStayOutOfTheFileSystem) {
     crates::CratesSettings::downloadURL = loopback_.url("/cdn");
-    loopback_.AddFile("/cdn/versions.json", R"({"format":1,"version":"9","timestamp":0,"manifests":[
+    ServeVersion(R"({"format":1,"version":"9","timestamp":0,"manifests":[
         {"name":"main","file":"../../escaped.json","size":5,"hash":"0123456789abcdef0123456789abcdef"}]})");
     auto init = crates::Crates::InitializeAsync();
     Await(init);
@@ -375,6 +381,43 @@ TEST_F(ContentUpdateEndToEnd, HostileServerNamesStayOutOfTheFileSystem) {
     EXPECT_FALSE(fs::exists(temp_.path() / "escaped.json"));
 }
 
+
+// The version file must carry the content key's signature, and one older
+// than the installed version takes the client back only where the
+// application folder allows it.
+TEST_F(ContentUpdateEndToEnd, UnsignedForgedAndOlderVersionFilesAreRefused) {
+    crates::CratesSettings::downloadURL = loopback_.url("/cdn");
+    Pack("2");
+    UpdateVersions();
+    ASSERT_EQ(crates::Crates::ManifestsVersion(), "2");
+    const std::string signedText = Read(served_ / "versions.json");
+    const std::string body = signedText.substr(signedText.find('\n') + 1);
+
+    const std::pair<std::string, const char*> refused[] = {
+        {body, "not signed"},
+        {crates::VersionFile::Sign(body, crates::test::ContentSeed(2)), "does not match the content key"},
+        {"!!!!\n" + body, "not signed"},
+    };
+    for (const auto& [served, why] : refused) {
+        loopback_.AddFile("/cdn/versions.json", served);
+        auto init = crates::Crates::InitializeAsync();
+        Await(init);
+        EXPECT_FALSE(init->succeeded()) << why;
+        EXPECT_NE(init->error.find(why), std::string::npos) << init->error;
+    }
+
+    Pack("1");
+    auto back = crates::Crates::InitializeAsync();
+    Await(back);
+    EXPECT_FALSE(back->succeeded());
+    EXPECT_NE(back->error.find("older than the installed 2"), std::string::npos) << back->error;
+    EXPECT_EQ(crates::Crates::ManifestsVersion(), "2");
+
+    crates::CratesSettings::allowRollback = true;
+    auto allowed = crates::Crates::InitializeAsync();
+    Await(allowed);
+    EXPECT_TRUE(allowed->succeeded()) << allowed->error;
+}
 
 // Links planted in the cache folder: the version file's temporary name is
 // never the fixed one a link could wait at, and a link at the partial-file

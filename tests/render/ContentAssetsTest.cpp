@@ -18,6 +18,7 @@
 #include "render/HeroRelation.h"
 #include "support/EngineFixture.h"
 #include "support/TestHttpServer.h"
+#include "support/ContentKey.h"
 #include "tools/lib/ContentPacker.h"
 
 namespace resident {
@@ -67,6 +68,7 @@ protected:
         options.source = source;
         options.cdn = temp_.path() / "cdn";
         options.app = temp_.path() / "app";
+        options.signingKey = crates::test::UseContentKey(temp_.path() / "key");
         return options;
     }
     template <class Op>

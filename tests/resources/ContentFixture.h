@@ -18,6 +18,7 @@
 #include "startup/GameMgr.h"
 #include "support/EngineFixture.h"
 #include "support/TestHttpServer.h"
+#include "support/ContentKey.h"
 #include "tools/lib/ContentPacker.h"
 
 namespace resident::resources_test {
@@ -62,6 +63,7 @@ protected:
         options.source = source;
         options.cdn = temp_.path() / "cdn";
         options.app = temp_.path() / "app";
+        options.signingKey = crates::test::UseContentKey(temp_.path() / "key");
         crates::pack::ContentPacker::Pack(options);
 
         crates::CratesSettings::cacheFolder = temp_.path() / "cache";

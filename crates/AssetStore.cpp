@@ -1,6 +1,5 @@
 #include "crates/AssetStore.h"
 
-
 #include "crates/ContentPath.h"
 #include "crates/CratesSettings.h"
 #include "downloads/BeneathFolder.h"

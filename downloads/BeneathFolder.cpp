@@ -53,7 +53,8 @@ std::string RandomSuffix() {
     std::uint64_t value = 0;
     if (::getrandom(&value, sizeof value, 0) != sizeof value) {
         static std::atomic<std::uint64_t> counter{0};
-        value = (static_cast<std::uint64_t>(::getpid()) << 32) ^ ++counter ^ static_cast<std::uint64_t>(::time(nullptr));
+        value =
+            (static_cast<std::uint64_t>(::getpid()) << 32) ^ ++counter ^ static_cast<std::uint64_t>(::time(nullptr));
     }
     static constexpr char kHex[] = "0123456789abcdef";
     std::string out;

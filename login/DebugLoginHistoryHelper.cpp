@@ -99,8 +99,7 @@ std::vector<LoginHistoryRecord> DebugLoginHistoryHelper::ParseRecords(std::strin
         }
     }
     if (skipped > 0)
-        host::Log::Warning(
-            host::Format("[DebugLoginHistory] 跳过 {0} 条无法读取的登录记录: {1}", skipped, firstFault));
+        host::Log::Warning(host::Format("[DebugLoginHistory] 跳过 {0} 条无法读取的登录记录: {1}", skipped, firstFault));
     return records;
 }
 

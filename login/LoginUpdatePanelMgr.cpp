@@ -250,10 +250,10 @@ host::Task<void> LoginUpdatePanelMgr::DownloadData() {
             // Checked before the question: a download that cannot fit is not
             // started, and the box says how much room is missing.
             if (const auto missing = MissingSpace(*size); missing > 0) {
-                auto closed = Ask(T("提示"),
-                                  host::Format(T("存储空间不足 还需要{0}的空间才能下载更新"),
-                                               crates::Crates::FormatBytes(missing)),
-                                  T("确定"));
+                auto closed = Ask(
+                    T("提示"),
+                    host::Format(T("存储空间不足 还需要{0}的空间才能下载更新"), crates::Crates::FormatBytes(missing)),
+                    T("确定"));
                 co_await closed;
                 if (!alive()) co_return;
                 continue;

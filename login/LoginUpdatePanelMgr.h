@@ -17,7 +17,7 @@ namespace resident {
 namespace crates {
 class DownloadOperation;
 class DownloadSizeOperation;
-}
+}  // namespace crates
 
 class LoginView;
 

@@ -41,8 +41,7 @@ nlohmann::json Parse(std::string_view text, std::string_view document) {
     // Readers above walk a document recursively: the depth is bounded here,
     // before anything is built, so no document can exhaust the stack.
     if (NestingDepth(text, kMaxDepth) > kMaxDepth)
-        throw InvalidDataError(std::string(document) + ": nested deeper than " + std::to_string(kMaxDepth) +
-                               " levels");
+        throw InvalidDataError(std::string(document) + ": nested deeper than " + std::to_string(kMaxDepth) + " levels");
     try {
         return nlohmann::json::parse(text.begin(), text.end());
     } catch (const nlohmann::json::exception& e) {

@@ -23,9 +23,9 @@
 #include "host/scene/SceneObject.h"
 #include "resources/ResMgr.h"
 #include "startup/GameMgr.h"
+#include "support/ContentKey.h"
 #include "support/EngineFixture.h"
 #include "support/TestHttpServer.h"
-#include "support/ContentKey.h"
 #include "tools/lib/ContentPacker.h"
 
 extern char** environ;
@@ -381,7 +381,6 @@ TEST_F(ContentUpdateEndToEnd, HostileServerNamesStayOutOfTheFileSystem) {
     EXPECT_FALSE(fs::exists(temp_.path() / "escaped.json"));
 }
 
-
 // The version file must carry the content key's signature, and one older
 // than the installed version takes the client back only where the
 // application folder allows it.
@@ -448,8 +447,10 @@ TEST_F(ContentUpdateEndToEnd, ADownloadSetWhoseSizesOverflowIsRefused) {
     crates::CratesSettings::downloadURL = loopback_.url("/cdn");
     const std::string huge = "9223372036854775000";
     const std::string manifest = R"({"format":1,"name":"main","version":"9","bundles":[
-        {"name":"a","file":"a.bundle","size":)" + huge + R"(,"hash":"0123456789abcdef0123456789abcdef","assets":[]},
-        {"name":"b","file":"b.bundle","size":)" + huge + R"(,"hash":"0123456789abcdef0123456789abcdef","assets":[]}]})";
+        {"name":"a","file":"a.bundle","size":)" +
+                                 huge + R"(,"hash":"0123456789abcdef0123456789abcdef","assets":[]},
+        {"name":"b","file":"b.bundle","size":)" +
+                                 huge + R"(,"hash":"0123456789abcdef0123456789abcdef","assets":[]}]})";
     loopback_.AddFile("/cdn/main.json", manifest);
     ServeVersion(R"({"format":1,"version":"9","timestamp":0,"manifests":[{"name":"main","file":"main.json","size":)" +
                  std::to_string(manifest.size()) + R"(,"hash":")" + host::crypto::Md5Hex(manifest) + R"("}]})");

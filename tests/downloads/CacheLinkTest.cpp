@@ -139,8 +139,8 @@ protected:
     PlantedCache c;
     std::string content = Content(4096);
     DownloadObject ObjectAt(const fs::path& target) {
-        return DownloadObject(target.string(), static_cast<std::int64_t>(content.size()),
-                              host::crypto::Md5Hex(content), false, false, c.cache.string());
+        return DownloadObject(target.string(), static_cast<std::int64_t>(content.size()), host::crypto::Md5Hex(content),
+                              false, false, c.cache.string());
     }
 };
 

@@ -46,7 +46,8 @@ const OutsideParser kParsers[] = {
      [](std::string_view t) {
          Game::FloatingText::DamageTextGlyphAtlas atlas;
          std::string error;
-         if (!atlas.Deserialize(t, [](std::string_view) { return nullptr; }, &error))
+         if (!atlas.Deserialize(
+                 t, [](std::string_view) { return nullptr; }, &error))
              throw host::InvalidDataError(error);
      }},
 };

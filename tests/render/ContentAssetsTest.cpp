@@ -16,9 +16,9 @@
 #include "host/scene/SceneObject.h"
 #include "host/skeleton/SkeletonAnimation.h"
 #include "render/HeroRelation.h"
+#include "support/ContentKey.h"
 #include "support/EngineFixture.h"
 #include "support/TestHttpServer.h"
-#include "support/ContentKey.h"
 #include "tools/lib/ContentPacker.h"
 
 namespace resident {

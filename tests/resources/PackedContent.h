@@ -17,9 +17,9 @@
 #include "host/scene/SceneObject.h"
 #include "resources/ResMgr.h"
 #include "startup/GameMgr.h"
+#include "support/ContentKey.h"
 #include "support/EngineFixture.h"
 #include "support/TestHttpServer.h"
-#include "support/ContentKey.h"
 #include "tools/lib/ContentPacker.h"
 
 namespace resident::resources_test {

@@ -1,9 +1,8 @@
 #include "crates/AssetStore.h"
 
-#include <fstream>
-
 #include "crates/ContentPath.h"
 #include "crates/CratesSettings.h"
+#include "downloads/BeneathFolder.h"
 #include "downloads/DownloadObject.h"
 #include "downloads/ResumableDownload.h"
 #include "host/Errors.h"
@@ -18,10 +17,12 @@ namespace {
 // the configured count instead.
 constexpr int kRetriesOnLoad = 3;
 
+// Bundles are read below the cache folder without following links.
 host::crypto::ByteVector ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw host::IoError("cannot open bundle " + path.string());
-    return host::crypto::ByteVector(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const Game::Downloads::BeneathFolder cache(CratesSettings::CacheFolder());
+    auto text = cache.ReadWhole(cache.RelativeOf(path));
+    if (!text) throw host::IoError("cannot open bundle " + path.string());
+    return host::crypto::ByteVector(text->begin(), text->end());
 }
 
 }  // namespace
@@ -55,12 +56,21 @@ std::filesystem::path AssetStore::CachePathOf(const ManifestBundle& bundle) {
 }
 
 bool AssetStore::IsCached(const ManifestBundle& bundle) {
-    std::error_code ec;
     const auto path = CachePathOf(bundle);
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec || static_cast<std::int64_t>(size) != bundle.size) return false;
-    if (CratesSettings::verifyMode == VerifyMode::Size) return true;
-    return Game::Downloads::DownloadObject(path.string(), bundle.size, bundle.hash, false, true).Verify(path.string());
+    // A bundle that cannot be looked at (a link in its place) counts as not
+    // downloaded; fetching it then fails with the refusal.
+    try {
+        const Game::Downloads::BeneathFolder cache(CratesSettings::CacheFolder());
+        const auto size = cache.SizeOf(cache.RelativeOf(path));
+        if (!size || *size != bundle.size) return false;
+        if (CratesSettings::verifyMode == VerifyMode::Size) return true;
+        return Game::Downloads::DownloadObject(path.string(), bundle.size, bundle.hash, false, true,
+                                               cache.Root().string())
+            .Verify(path.string());
+    } catch (const host::IoError& e) {
+        host::Log::Warning("[Crates] " + bundle.file + ": " + e.what());
+        return false;
+    }
 }
 
 AssetHandlePtr AssetStore::Load(const std::string& path) {

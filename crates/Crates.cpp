@@ -1,13 +1,13 @@
 #include "crates/Crates.h"
 
 #include <algorithm>
-#include <fstream>
 #include <optional>
 #include <set>
 
 #include "crates/AssetStore.h"
 #include "crates/ContentPath.h"
 #include "crates/CratesAgent.h"
+#include "downloads/BeneathFolder.h"
 #include "downloads/DownloadObject.h"
 #include "downloads/DownloadPersistence.h"
 #include "downloads/ResumableDownload.h"
@@ -54,6 +54,12 @@ struct Crates::State {
 namespace {
 
 constexpr const char* kDisposed = "disposed";
+constexpr const char* kOversizedSet = "the sizes of the download set add up past what a file size can hold";
+
+// Sizes come from the server: their sum is checked, never allowed to wrap.
+bool AddSize(std::int64_t& total, std::int64_t size) {
+    return size >= 0 && !__builtin_add_overflow(total, size, &total);
+}
 
 // The engine's package. Shared so that steps in flight hold it weakly: after
 // Dispose() (or the engine's end) they find it gone and stop.
@@ -73,7 +79,12 @@ std::shared_ptr<Crates::State> Shared() {
     return package.state;
 }
 
-host::Task<std::optional<std::string>> FetchText(std::string url) {
+// Not a coroutine: the request's callback must hold the only copy of the
+// source. A frame that kept one too would own the source that owns the frame,
+// and when the engine ends with the request in flight (the client drops the
+// callback unanswered) neither would ever go; with the callback alone, its
+// loss abandons the task and the waiting frames are destroyed.
+host::Task<std::optional<std::string>> StartFetch(const std::string& url) {
     host::TaskCompletionSource<std::optional<std::string>> done;
     host::net::HttpGetOptions options;
     options.timeout = 30;
@@ -84,32 +95,35 @@ host::Task<std::optional<std::string>> FetchText(std::string url) {
         else
             done.TrySetResult(std::optional<std::string>());
     });
-    auto answered = done.task();
+    return done.task();
+}
+
+host::Task<std::optional<std::string>> FetchText(std::string url) {
+    auto answered = StartFetch(url);
     auto text = co_await answered;
     co_return text;
 }
 
+// Files of the cache are read and written below its folder without following
+// links: a link planted there fails the step instead of reaching outside.
+Game::Downloads::BeneathFolder Cache() {
+    return Game::Downloads::BeneathFolder(CratesSettings::CacheFolder());
+}
+
 std::optional<std::string> ReadText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const auto cache = Cache();
+    return cache.ReadWhole(cache.RelativeOf(path));
 }
 
 bool Matches(const std::string& text, const ManifestRef& ref) {
     return static_cast<std::int64_t>(text.size()) == ref.size && host::crypto::Md5Hex(text) == ref.hash;
 }
 
-// Writes beside the target and puts the file in place with the download
-// layer's commit, so a crash never leaves half a file under the real name.
+// Writes a fresh temporary beside the target and renames it into place, so a
+// crash never leaves half a file under the real name.
 host::Task<void> Place(const std::filesystem::path& target, const std::string& text) {
-    std::filesystem::create_directories(target.parent_path());
-    const auto temporary = target.string() + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        if (!out.flush()) throw host::IoError("cannot write " + temporary);
-    }
-    Game::Downloads::DownloadPersistence::Commit(temporary, target.string());
+    const auto cache = Cache();
+    cache.Replace(cache.RelativeOf(target), text);
     auto flush = Game::Downloads::DownloadPersistence::FlushAsync();
     co_await flush;
 }
@@ -157,8 +171,10 @@ void ReadCachedVersion(Crates::State& s) {
     s.runtimeVersionFileName = CratesSettings::customVersionFileName.value();
     auto text = ReadText(VersionFilePath());
     if (!text) return;
+    const auto key = CratesSettings::ContentKey();
+    if (!key) return;
     try {
-        auto local = VersionFile::Parse(*text);
+        auto local = VersionFile::ParseSigned(*text, *key);
         if (LoadManifests(s, local)) s.local = std::move(local);
     } catch (const host::InvalidDataError& e) {
         host::Log::Warning(std::string("[Crates] cached version file ignored: ") + e.what());
@@ -179,7 +195,14 @@ host::Task<void> RunInitialize(std::shared_ptr<CratesOperation> op, std::weak_pt
         auto s = package.lock();
         if (!s) co_return op->Finish(false, kDisposed);
         if (!serverText) co_return op->Finish(false, "the server's version file could not be fetched");
-        s->server = VersionFile::Parse(*serverText);
+        const auto key = CratesSettings::ContentKey();
+        if (!key) co_return op->Finish(false, "the application folder holds no content key (GameMain.pub)");
+        auto server = VersionFile::ParseSigned(*serverText, *key);
+        // A server that serves old files must not take the client back.
+        if (s->local && server.timestamp < s->local->timestamp && !CratesSettings::AllowRollback())
+            co_return op->Finish(false, "the server's version " + server.version + " is older than the installed " +
+                                            s->local->version + "; rollback is not allowed");
+        s->server = std::move(server);
         s->serverText = std::move(*serverText);
         s->initialized = true;
         CratesSettings::Log("versions initialised: local " + (s->local ? s->local->version : std::string("none")) +
@@ -196,9 +219,13 @@ host::Task<void> RunCheck(std::shared_ptr<CheckUpdateOperation> op, std::weak_pt
     co_await later;
     auto s = package.lock();
     if (!s || !s->server) co_return op->Finish(false, "versions are not initialised");
-    for (const auto& ref : s->server->manifests) {
-        auto text = ReadText(ContentPath::Inside(CratesSettings::CacheFolder(), ref.file, "manifest file"));
-        if (!text || !Matches(*text, ref)) op->changedManifests.push_back(ref.name);
+    try {
+        for (const auto& ref : s->server->manifests) {
+            auto text = ReadText(ContentPath::Inside(CratesSettings::CacheFolder(), ref.file, "manifest file"));
+            if (!text || !Matches(*text, ref)) op->changedManifests.push_back(ref.name);
+        }
+    } catch (const std::exception& e) {
+        co_return op->Finish(false, e.what());
     }
     op->Finish(true);
 }
@@ -253,8 +280,8 @@ host::Task<void> FetchOne(std::shared_ptr<DownloadOperation> op, std::size_t ind
     const DownloadFile file = op->files[index];
     try {
         const auto target = ContentPath::Inside(CratesSettings::CacheFolder(), file.file, "bundle file");
-        std::filesystem::create_directories(target.parent_path());
-        Game::Downloads::DownloadObject object(target.string(), file.size, file.hash, false, true);
+        Game::Downloads::DownloadObject object(target.string(), file.size, file.hash, false, true,
+                                               CratesSettings::CacheFolder().string());
         auto progress = [op, index, updated](std::int64_t bytes) {
             auto& entry = op->files[index];
             op->downloadedBytes += bytes - entry.downloadedSize;
@@ -322,7 +349,10 @@ std::shared_ptr<DownloadOperation> DownloadSizeOperation::DownloadAsync(Updated 
     for (const auto& change : changes) {
         if (!seen.insert(change.file).second) continue;
         op->files.push_back({change.name, change.file, change.size, change.hash, 0});
-        op->totalSize += change.size;
+        if (!AddSize(op->totalSize, change.size)) {
+            op->Finish(false, kOversizedSet);
+            return op;
+        }
     }
     RunDownload(op, std::move(updated), Shared()).Forget();
     return op;
@@ -364,7 +394,11 @@ std::shared_ptr<DownloadSizeOperation> Crates::GetDownloadSizeAsync(const std::v
         for (const auto& bundle : manifest->bundles) {
             if (AssetStore::IsCached(bundle) || !seen.insert(bundle.file).second) continue;
             op->changes.push_back(bundle);
-            op->downloadSize += bundle.size;
+            if (!AddSize(op->downloadSize, bundle.size)) {
+                op->changes.clear();
+                op->Finish(false, kOversizedSet);
+                return op;
+            }
         }
     }
     op->Finish(true);

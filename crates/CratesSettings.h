@@ -1,10 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "host/crypto/Ed25519.h"
 #include "host/scene/Engine.h"
 #include "host/scene/ServiceSlot.h"
 
@@ -24,6 +27,9 @@ struct CratesSettingsState final : host::EngineService {
     int downloadingMaxNumber = 4;
     int failedTryAgain = 3;
     std::filesystem::path cacheFolder;
+    std::optional<host::crypto::Ed25519PublicKey> contentKey;
+    std::optional<bool> allowRollback;
+    std::function<std::optional<std::int64_t>(const std::filesystem::path&)> freeSpace;
 };
 
 // Package-wide settings, set by the start-up controller before the versions
@@ -52,7 +58,23 @@ struct CratesSettings {
     // "<persistent data>/Crates".
     static inline Slot<&CratesSettingsState::cacheFolder> cacheFolder;
 
+    // The key the server's version file must be signed with; unset, the
+    // application folder's GameMain.pub (the main logic's key) is read.
+    static inline Slot<&CratesSettingsState::contentKey> contentKey;
+    // Whether a version older (by time stamp) than the installed one may
+    // replace it; unset, the application folder's Configs/ContentSetting.json
+    // decides ({"AllowRollback": true}); without it, never.
+    static inline Slot<&CratesSettingsState::allowRollback> allowRollback;
+    static constexpr std::string_view kContentSettingFile = "Configs/ContentSetting.json";
+    // Bytes free for an unprivileged writer on the file system of a folder,
+    // none when unknown; unset, the system is asked (tests set a smaller disk).
+    static inline Slot<&CratesSettingsState::freeSpace> freeSpace;
+
     static std::string UrlOf(std::string_view fileName);
+    static std::optional<host::crypto::Ed25519PublicKey> ContentKey();
+    static bool AllowRollback();
+    // Free bytes where the cache lives, none when unknown.
+    static std::optional<std::int64_t> CacheFreeBytes();
     static std::filesystem::path CacheFolder();
     // Writes "[Crates] " + message when the package's log is switched on.
     static void Log(std::string_view message);

@@ -6,6 +6,8 @@
 
 #include "crates/ContentPath.h"
 #include "crates/Md5Text.h"
+#include "host/Errors.h"
+#include "host/crypto/Base64.h"
 #include "host/json/JsonDocument.h"
 
 namespace resident::crates {
@@ -30,6 +32,24 @@ VersionFile VersionFile::Parse(std::string_view text) {
         file.manifests.push_back(std::move(ref));
     }
     return file;
+}
+
+VersionFile VersionFile::ParseSigned(std::string_view file, const host::crypto::Ed25519PublicKey& contentKey) {
+    if (file.size() > kMaxSignedSize)
+        throw host::InvalidDataError("version file: larger than " + std::to_string(kMaxSignedSize) + " bytes");
+    const auto newline = file.find('\n');
+    const auto signature =
+        newline == std::string_view::npos ? std::nullopt : host::crypto::Base64Decode(file.substr(0, newline));
+    if (!signature || signature->size() != 64) throw host::InvalidDataError("version file: not signed");
+    const std::string_view body = file.substr(newline + 1);
+    if (!host::crypto::Ed25519Verify(host::crypto::AsBytes(body), *signature, contentKey))
+        throw host::InvalidDataError("version file: the signature does not match the content key");
+    return Parse(body);
+}
+
+std::string VersionFile::Sign(std::string_view body, host::crypto::ByteSpan seed) {
+    return host::crypto::Base64Encode(host::crypto::Ed25519Sign(host::crypto::AsBytes(body), seed)) + "\n" +
+           std::string(body);
 }
 
 std::string VersionFile::ToJson() const {

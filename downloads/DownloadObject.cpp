@@ -1,11 +1,14 @@
 #include "downloads/DownloadObject.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
+#include "downloads/BeneathFolder.h"
 #include "host/Errors.h"
 #include "host/crypto/Hasher.h"
 #include "host/text/Strings.h"
@@ -46,6 +49,27 @@ std::string PartPathOf(const std::string& path, std::int64_t size, const std::st
     return (folder / (host::crypto::Sha256Hex(key) + ".part")).string();
 }
 
+std::string RootOf(std::string_view root, const std::string& path) {
+    if (root.empty()) return fs::path(path).parent_path().string();
+    std::string absolute = AbsolutePath(root);
+    const auto relative = fs::path(path).lexically_relative(absolute);
+    if (relative.empty() || *relative.begin() == "..")
+        throw host::ArgumentError("download path " + path + " is not below " + absolute);
+    return absolute;
+}
+
+// Reads exactly `count` bytes unless the file ends first.
+bool ReadExactly(int fd, char* into, std::size_t count) {
+    std::size_t done = 0;
+    while (done < count) {
+        ssize_t n = ::read(fd, into + done, count - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 std::int64_t ReadInt64LittleEndian(const std::array<char, 8>& bytes) {
     std::uint64_t value = 0;
     for (int i = 7; i >= 0; --i) value = (value << 8) | static_cast<std::uint8_t>(bytes[static_cast<std::size_t>(i)]);
@@ -55,46 +79,54 @@ std::int64_t ReadInt64LittleEndian(const std::array<char, 8>& bytes) {
 }  // namespace
 
 DownloadObject::DownloadObject(std::string_view path, std::int64_t size, std::string_view digest, bool sha256,
-                               bool bundleHeader)
+                               bool bundleHeader, std::string_view root)
     : Path(AbsolutePath(path)),
       Size(CheckedSize(size)),
       Digest(CheckedDigest(digest, sha256)),
       Sha256(sha256),
       BundleHeader(bundleHeader),
-      PartPath(PartPathOf(Path, Size, Digest, BundleHeader)) {}
+      PartPath(PartPathOf(Path, Size, Digest, BundleHeader)),
+      Root(RootOf(root, Path)) {}
 
 std::string DownloadObject::Hex(std::span<const std::uint8_t> bytes) {
     return host::crypto::ToHex(bytes);
 }
 
 bool DownloadObject::Verify(std::string_view path) const {
+    const fs::path file = fs::absolute(fs::path(path)).lexically_normal();
     std::error_code ec;
-    const fs::path file(path);
-    if (!fs::is_regular_file(file, ec)) return false;
-    auto length = fs::file_size(file, ec);
-    if (ec || static_cast<std::int64_t>(length) != Size) return false;
-
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw host::IoError("cannot open " + file.string() + ": " + std::strerror(errno));
+    // A file the caller names outside Root is checked below its own folder.
+    const auto inside = file.lexically_relative(Root);
+    const bool belowRoot = !inside.empty() && *inside.begin() != "..";
+    const fs::path root = belowRoot ? fs::path(Root) : file.parent_path();
+    if (!fs::is_directory(root, ec) || fs::is_directory(fs::symlink_status(file, ec))) return false;
+    const BeneathFolder folder(root);
+    const fs::path relative = belowRoot ? inside : file.filename();
+    auto size = folder.SizeOf(relative);
+    if (!size || *size != Size) return false;
+    auto handle = folder.OpenExisting(relative);
+    if (!handle) return false;
+    const int fd = handle->get();
 
     if (BundleHeader) {
-        char digestLength = 0;
-        std::array<char, kHeaderDigestLength> digest{};
+        std::array<char, 1 + kHeaderDigestLength + 8> header{};
+        if (!ReadExactly(fd, header.data(), header.size())) return false;
+        if (static_cast<std::uint8_t>(header[0]) != kHeaderDigestLength) return false;
+        if (std::string_view(header.data() + 1, kHeaderDigestLength) != Digest) return false;
         std::array<char, 8> total{};
-        if (!in.get(digestLength) || static_cast<std::uint8_t>(digestLength) != kHeaderDigestLength) return false;
-        if (!in.read(digest.data(), digest.size())) return false;
-        if (std::string_view(digest.data(), digest.size()) != Digest) return false;
-        if (!in.read(total.data(), total.size()) || ReadInt64LittleEndian(total) != Size) return false;
+        std::copy(header.end() - 8, header.end(), total.begin());
+        if (ReadInt64LittleEndian(total) != Size) return false;
     }
 
     host::crypto::Hasher hasher(Sha256 ? host::crypto::HashAlgorithm::Sha256 : host::crypto::HashAlgorithm::Md5);
     std::array<char, 64 * 1024> buffer{};
-    while (in) {
-        in.read(buffer.data(), buffer.size());
-        auto got = in.gcount();
-        if (got > 0) hasher.Update(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+    for (;;) {
+        ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) break;
+        hasher.Update(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
     }
-    if (in.bad()) return false;
     return hasher.FinalHex() == Digest;
 }
 

@@ -6,9 +6,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <filesystem>
 
-#include "downloads/DownloadPersistence.h"
 #include "downloads/RangeResponseException.h"
 #include "host/Errors.h"
 #include "host/text/IgnoreCase.h"
@@ -17,8 +15,6 @@
 
 namespace resident::Game::Downloads {
 namespace {
-
-namespace fs = std::filesystem;
 
 bool ParseDigits(std::string_view text, std::int64_t& value) {
     if (text.empty()) return false;
@@ -32,20 +28,16 @@ bool IsIdentity(std::string_view contentEncoding) {
     return contentEncoding.empty() || host::EqualsIgnoreCase(host::Trim(contentEncoding), "identity");
 }
 
-void DeleteFile(const std::string& path) {
-    std::error_code ec;
-    fs::remove(path, ec);
-    if (ec) throw host::IoError("cannot delete " + path + ": " + ec.message());
-}
-
 }  // namespace
 
-ResumableFile::ResumableFile(DownloadObject value) : Object(std::move(value)), fullPath_(Object.PartPath + ".full") {
-    std::error_code ec;
-    fs::create_directories(fs::path(Object.PartPath).parent_path(), ec);
-    if (ec)
-        throw host::IoError("cannot create " + fs::path(Object.PartPath).parent_path().string() + ": " + ec.message());
-    DeleteFile(fullPath_);
+ResumableFile::ResumableFile(DownloadObject value)
+    : Object(std::move(value)),
+      folder_(Object.Root),
+      part_(folder_.RelativeOf(Object.PartPath)),
+      full_(folder_.RelativeOf(Object.PartPath + ".full")),
+      target_(folder_.RelativeOf(Object.Path)) {
+    folder_.CreateFolders(part_.parent_path());
+    folder_.Remove(full_);
     if (Length() > Object.Size) Reset();
 }
 
@@ -58,9 +50,7 @@ ResumableFile::~ResumableFile() {
 }
 
 std::int64_t ResumableFile::Length() const {
-    std::error_code ec;
-    auto size = fs::file_size(Object.PartPath, ec);
-    return ec ? 0 : static_cast<std::int64_t>(size);
+    return folder_.SizeOf(part_).value_or(0);
 }
 
 std::int64_t ResumableFile::AvailableBytes() const {
@@ -101,24 +91,28 @@ void ResumableFile::Begin(std::int64_t status, std::string_view contentRange, st
             throw RangeResponseException("范围响应长度不一致");
         if (offset != Length()) throw host::IoError("分片长度在请求期间改变");
         resumable_ = true;
-        Open(Object.PartPath, true);
+        Open(part_, true);
         return;
     }
     if (status == 200) {
         std::int64_t declared = 0;
         resumable_ = allowResume && identity && host::TryParseInt64(contentLength, declared) && declared == Object.Size;
         responseLimit_ = Object.Size;
-        Open(resumable_ ? Object.PartPath : fullPath_, false);
+        Open(resumable_ ? part_ : full_, false);
         return;
     }
     if (status == 416) throw RangeResponseException("服务器拒绝当前范围，需要重新取得完整对象");
     throw host::IoError("HTTP 下载失败: " + std::to_string(status));
 }
 
-void ResumableFile::Open(const std::string& path, bool append) {
-    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
-    writer_ = ::open(path.c_str(), flags, 0644);
-    if (writer_ < 0) throw host::IoError("cannot open " + path + ": " + std::strerror(errno));
+void ResumableFile::Open(const std::filesystem::path& relative, bool append) {
+    int flags = O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC);
+    // The whole-response file is always new: whatever holds its name goes first.
+    if (relative == full_) {
+        folder_.Remove(full_);
+        flags |= O_EXCL;
+    }
+    writer_ = folder_.Open(relative, flags).Release();
 }
 
 void ResumableFile::Write(const std::uint8_t* bytes, int count) {
@@ -139,14 +133,14 @@ void ResumableFile::Write(const std::uint8_t* bytes, int count) {
 bool ResumableFile::End(bool success) {
     Close();
     if (!success) {
-        if (!resumable_) DeleteFile(fullPath_);
+        if (!resumable_) folder_.Remove(full_);
         return false;
     }
     if (received_ != responseLimit_) throw host::IoError("响应提前结束");
     if (!resumable_) {
-        if (!Object.Verify(fullPath_)) throw RangeResponseException("完整响应内容校验失败");
+        if (!Object.Verify(Object.PartPath + ".full")) throw RangeResponseException("完整响应内容校验失败");
         Reset();
-        DownloadPersistence::Commit(fullPath_, Object.PartPath);
+        folder_.Rename(full_, part_);
     }
     return Length() == Object.Size;
 }
@@ -161,13 +155,13 @@ bool ResumableFile::Commit() {
         Reset();
         return true;
     }
-    DownloadPersistence::Commit(Object.PartPath, Object.Path);
+    folder_.Rename(part_, target_);
     return true;
 }
 
 void ResumableFile::Reset() {
     Close();
-    DeleteFile(Object.PartPath);
+    folder_.Remove(part_);
 }
 
 void ResumableFile::Close() {
@@ -178,7 +172,7 @@ void ResumableFile::Close() {
 
 void ResumableFile::Dispose() {
     Close();
-    DeleteFile(fullPath_);
+    folder_.Remove(full_);
 }
 
 }  // namespace resident::Game::Downloads

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
+#include "downloads/BeneathFolder.h"
 #include "downloads/DownloadObject.h"
 
 namespace resident::Game::Downloads {
@@ -13,7 +15,8 @@ namespace resident::Game::Downloads {
 // exactly, a whole response that cannot be written in place goes through a
 // ".full" file and must verify first, and nothing becomes the target file
 // before its digest matches. One per download call; the partial file outlives
-// it for a later resume.
+// it for a later resume. Every file is reached below the object's Root
+// without following links, so a link planted in the cache fails the call.
 class ResumableFile {
 public:
     explicit ResumableFile(DownloadObject value);
@@ -53,14 +56,17 @@ public:
     static bool ParseRange(std::string_view value, std::int64_t& start, std::int64_t& end, std::int64_t& total);
 
 private:
-    void Open(const std::string& path, bool append);
+    void Open(const std::filesystem::path& relative, bool append);
 
     std::int64_t received_ = 0;
     bool isFullResponse_ = false;
     int writer_ = -1;
     std::int64_t responseLimit_ = 0;
     bool resumable_ = false;
-    const std::string fullPath_;
+    const BeneathFolder folder_;
+    const std::filesystem::path part_;
+    const std::filesystem::path full_;
+    const std::filesystem::path target_;
 };
 
 }  // namespace resident::Game::Downloads

@@ -1,5 +1,7 @@
 #include "floatingtext/FloatingTextManager.h"
 
+#include <cmath>
+
 #include "floatingtext/DamageTextFontLayout.h"
 #include "floatingtext/DamageTextGlyphAtlas.h"
 #include "host/graphics/Camera.h"
@@ -78,6 +80,9 @@ bool FloatingTextManager::CreatePreparedDamageText(host::Vec3 worldPos, const Pr
                                                    float horizontalDirection, host::Vec3 horizontalAxis,
                                                    const FloatingTextLayout& layout, std::uint32_t iconId,
                                                    std::uint32_t bgId) {
+    // NaN passes every clamp of the lifetime and infinity never runs out:
+    // either would keep its quads alive for good.
+    if (!std::isfinite(lifeTime)) return false;
     if (!prepared || prepared->Atlas != _glyphAtlas.get()) return false;
     if (prepared->HasText && !prepared->HasLayout) return false;
     if (!_pool || !IsBackendAvailable()) return false;

@@ -76,15 +76,31 @@ std::vector<LoginHistoryRecord> DebugLoginHistoryHelper::LoadRecords() {
         std::string error;
         auto text = host::AtomicFile::Read(path, error);
         if (!text) throw host::IoError(error.empty() ? "cannot open " + path.string() : error);
-        const host::json::Document history(*text, path.filename().string(), kRecordJsonRules);
-        if (history.value().is_null()) return {};
-        std::vector<LoginHistoryRecord> records;
-        for (const auto& item : history->Items()) records.push_back(ReadRecord(item));
-        return records;
+        return ParseRecords(*text, path.filename().string());
     } catch (const std::exception& e) {
         host::Log::Error(std::string("[DebugLoginHistory] 加载登录历史失败: ") + e.what());
         return {};
     }
+}
+
+std::vector<LoginHistoryRecord> DebugLoginHistoryHelper::ParseRecords(std::string_view text,
+                                                                      std::string_view document) {
+    const host::json::Document history(text, document, kRecordJsonRules);
+    if (history.value().is_null()) return {};
+    // One bad record costs only itself: the rest of the history stays.
+    std::vector<LoginHistoryRecord> records;
+    std::size_t skipped = 0;
+    std::string firstFault;
+    for (const auto& item : history->Items()) {
+        try {
+            records.push_back(ReadRecord(item));
+        } catch (const host::InvalidDataError& e) {
+            if (skipped++ == 0) firstFault = e.what();
+        }
+    }
+    if (skipped > 0)
+        host::Log::Warning(host::Format("[DebugLoginHistory] 跳过 {0} 条无法读取的登录记录: {1}", skipped, firstFault));
+    return records;
 }
 
 std::vector<LoginHistoryRecord> DebugLoginHistoryHelper::LoadRecordsDeduped() {

@@ -36,6 +36,9 @@ public:
     static void AddRecord(LoginKeyType keyType, std::string_view loginKey, std::optional<std::string_view> serverId);
     // Empty when the file is missing or unreadable (the latter logged).
     static std::vector<LoginHistoryRecord> LoadRecords();
+    // The records of a history file's text. Text that is no history throws
+    // host::InvalidDataError; a bad record is skipped (one warning for all).
+    static std::vector<LoginHistoryRecord> ParseRecords(std::string_view text, std::string_view document);
     // Runs of consecutive records with the same key type and key collapse to their first.
     static std::vector<LoginHistoryRecord> LoadRecordsDeduped();
     static void ClearRecords();

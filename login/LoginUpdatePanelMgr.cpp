@@ -7,6 +7,7 @@
 #include "core/INotificationCentre.h"
 #include "core/LogMgr.h"
 #include "crates/Crates.h"
+#include "crates/CratesSettings.h"
 #include "host/app/Application.h"
 #include "host/log/Log.h"
 #include "host/tasks/WaitUntil.h"
@@ -220,6 +221,18 @@ host::Task<void> LoginUpdatePanelMgr::InitialVersions() {
     }
 }
 
+// The fetched bytes and room for the largest file once more (its partial
+// copy and the file itself can be on disk together), against what the cache's
+// file system has free; 0 when it fits or the free space is unknown.
+std::int64_t LoginUpdatePanelMgr::MissingSpace(const crates::DownloadSizeOperation& size) {
+    std::int64_t largest = 0;
+    for (const auto& change : size.changes) largest = std::max(largest, change.size);
+    std::int64_t needed = 0;
+    if (__builtin_add_overflow(size.downloadSize, largest, &needed)) needed = INT64_MAX;
+    const auto free = crates::CratesSettings::CacheFreeBytes();
+    return free && *free < needed ? needed - *free : 0;
+}
+
 host::Task<void> LoginUpdatePanelMgr::DownloadData() {
     auto self = shared_from_this();
     bool anyConfirm = false;
@@ -234,6 +247,17 @@ host::Task<void> LoginUpdatePanelMgr::DownloadData() {
         // A size that could not be worked out is a failed download, not "nothing to do".
         if (size->succeeded()) {
             if (size->changes.empty()) co_return;
+            // Checked before the question: a download that cannot fit is not
+            // started, and the box says how much room is missing.
+            if (const auto missing = MissingSpace(*size); missing > 0) {
+                auto closed = Ask(
+                    T("提示"),
+                    host::Format(T("存储空间不足 还需要{0}的空间才能下载更新"), crates::Crates::FormatBytes(missing)),
+                    T("确定"));
+                co_await closed;
+                if (!alive()) co_return;
+                continue;
+            }
             if (!anyConfirm && size->downloadSize > 0) {
                 auto confirmed = Ask(T("下载更新"),
                                      host::Format(T("检测到大小为{0}的内容需要更新 是否开始下载"),

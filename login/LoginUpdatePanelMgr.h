@@ -16,7 +16,8 @@ namespace resident {
 
 namespace crates {
 class DownloadOperation;
-}
+class DownloadSizeOperation;
+}  // namespace crates
 
 class LoginView;
 
@@ -61,6 +62,7 @@ private:
     // A box with one button, awaited until the player closes it (or the view goes).
     host::Task<void> Ask(std::string title, std::string content, std::string button);
     void ShowOutdatedApplication(const GameServerGroup& group);
+    static std::int64_t MissingSpace(const crates::DownloadSizeOperation& size);
 
     host::Ref<VersionHelper> _helper;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
@@ -12,7 +13,11 @@ namespace resident {
 // beyond the range of a double are malformed text here.
 namespace host::json {
 
-// Throws InvalidDataError "<document>: not valid JSON (<the parser's account>)".
+// How deep arrays and objects may nest in a document from outside.
+inline constexpr std::size_t kMaxDepth = 256;
+
+// Throws InvalidDataError "<document>: not valid JSON (<the parser's account>)",
+// or "<document>: nested deeper than 256 levels".
 nlohmann::json Parse(std::string_view text, std::string_view document);
 // Nothing for malformed text.
 std::optional<nlohmann::json> TryParse(std::string_view text);

@@ -18,9 +18,12 @@
 #include "crates/AssetStore.h"
 #include "crates/AssetTypes.h"
 #include "crates/Crates.h"
+#include "crates/VersionFile.h"
+#include "host/crypto/Hasher.h"
 #include "host/scene/SceneObject.h"
 #include "resources/ResMgr.h"
 #include "startup/GameMgr.h"
+#include "support/ContentKey.h"
 #include "support/EngineFixture.h"
 #include "support/TestHttpServer.h"
 #include "tools/lib/ContentPacker.h"
@@ -157,6 +160,7 @@ protected:
         options.app = temp_.path() / "app";
         options.version = version;
         options.timestamp = 1700000000 + std::stoll(version);
+        options.signingKey = crates::test::UseContentKey(temp_.path() / "key");
         crates::pack::ContentPacker::Pack(options);
         for (const auto& entry : fs::recursive_directory_iterator(cdn)) {
             if (!entry.is_regular_file()) continue;
@@ -272,6 +276,12 @@ protected:
         EXPECT_EQ(crates::Crates::store().liveHandleCount(), 0u);
     }
 
+    // Serves `body` as the version file, signed with the trusted key.
+    void ServeVersion(const std::string& body) {
+        crates::test::UseContentKey(temp_.path() / "key");
+        loopback_.AddFile("/cdn/versions.json", crates::VersionFile::Sign(body, crates::test::ContentSeed()));
+    }
+
     host::test::TempDir temp_;
     fs::path source_;
     fs::path served_;
@@ -362,13 +372,118 @@ TEST_F(ContentUpdateEndToEnd, DisposeDuringABundleDownloadStopsIt) {
 
 TEST_F(ContentUpdateEndToEnd, HostileServerNamesStayOutOfTheFileSystem) {
     crates::CratesSettings::downloadURL = loopback_.url("/cdn");
-    loopback_.AddFile("/cdn/versions.json", R"({"format":1,"version":"9","timestamp":0,"manifests":[
+    ServeVersion(R"({"format":1,"version":"9","timestamp":0,"manifests":[
         {"name":"main","file":"../../escaped.json","size":5,"hash":"0123456789abcdef0123456789abcdef"}]})");
     auto init = crates::Crates::InitializeAsync();
     Await(init);
     EXPECT_FALSE(init->succeeded());
     EXPECT_NE(init->error.find("refused"), std::string::npos) << init->error;
     EXPECT_FALSE(fs::exists(temp_.path() / "escaped.json"));
+}
+
+// The version file must carry the content key's signature, and one older
+// than the installed version takes the client back only where the
+// application folder allows it.
+TEST_F(ContentUpdateEndToEnd, UnsignedForgedAndOlderVersionFilesAreRefused) {
+    crates::CratesSettings::downloadURL = loopback_.url("/cdn");
+    Pack("2");
+    UpdateVersions();
+    ASSERT_EQ(crates::Crates::ManifestsVersion(), "2");
+    const std::string signedText = Read(served_ / "versions.json");
+    const std::string body = signedText.substr(signedText.find('\n') + 1);
+
+    const std::pair<std::string, const char*> refused[] = {
+        {body, "not signed"},
+        {crates::VersionFile::Sign(body, crates::test::ContentSeed(2)), "does not match the content key"},
+        {"!!!!\n" + body, "not signed"},
+    };
+    for (const auto& [served, why] : refused) {
+        loopback_.AddFile("/cdn/versions.json", served);
+        auto init = crates::Crates::InitializeAsync();
+        Await(init);
+        EXPECT_FALSE(init->succeeded()) << why;
+        EXPECT_NE(init->error.find(why), std::string::npos) << init->error;
+    }
+
+    Pack("1");
+    auto back = crates::Crates::InitializeAsync();
+    Await(back);
+    EXPECT_FALSE(back->succeeded());
+    EXPECT_NE(back->error.find("older than the installed 2"), std::string::npos) << back->error;
+    EXPECT_EQ(crates::Crates::ManifestsVersion(), "2");
+
+    crates::CratesSettings::allowRollback = true;
+    auto allowed = crates::Crates::InitializeAsync();
+    Await(allowed);
+    EXPECT_TRUE(allowed->succeeded()) << allowed->error;
+}
+
+// Links planted in the cache folder: the version file's temporary name is
+// never the fixed one a link could wait at, and a link at the partial-file
+// folder fails the bundle download with the refusal; nothing outside changes.
+TEST_F(ContentUpdateEndToEnd, LinksPlantedInTheCacheAreNeverFollowed) {
+    crates::CratesSettings::downloadURL = loopback_.url("/cdn");
+    const fs::path cache = temp_.path() / "cache";
+    const fs::path outside = temp_.path() / "outside";
+    Write(outside / "victim", "keep");
+    fs::create_directories(cache);
+    fs::create_symlink(outside / "victim", cache / "versions.json.tmp");
+    fs::create_symlink(outside, cache / ".download-resume");
+    Pack("1");
+    auto size = UpdateVersions();
+    EXPECT_EQ(crates::Crates::ManifestsVersion(), "1");
+    ASSERT_FALSE(size->changes.empty());
+    auto download = size->DownloadAsync();
+    Await(download);
+    EXPECT_FALSE(download->succeeded());
+    EXPECT_NE(download->error.find("refusing a link"), std::string::npos) << download->error;
+    EXPECT_EQ(Read(outside / "victim"), "keep");
+    EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 1);
+}
+
+// Sizes from the server that add up past 63 bits are refused before any
+// transfer, at the size question and at the download itself.
+TEST_F(ContentUpdateEndToEnd, ADownloadSetWhoseSizesOverflowIsRefused) {
+    crates::CratesSettings::downloadURL = loopback_.url("/cdn");
+    const std::string huge = "9223372036854775000";
+    const std::string manifest = R"({"format":1,"name":"main","version":"9","bundles":[
+        {"name":"a","file":"a.bundle","size":)" +
+                                 huge + R"(,"hash":"0123456789abcdef0123456789abcdef","assets":[]},
+        {"name":"b","file":"b.bundle","size":)" +
+                                 huge + R"(,"hash":"0123456789abcdef0123456789abcdef","assets":[]}]})";
+    loopback_.AddFile("/cdn/main.json", manifest);
+    ServeVersion(R"({"format":1,"version":"9","timestamp":0,"manifests":[{"name":"main","file":"main.json","size":)" +
+                 std::to_string(manifest.size()) + R"(,"hash":")" + host::crypto::Md5Hex(manifest) + R"("}]})");
+    auto size = UpdateVersions();
+    EXPECT_FALSE(size->succeeded());
+    EXPECT_NE(size->error.find("add up past"), std::string::npos) << size->error;
+
+    crates::DownloadSizeOperation forged;
+    for (const char* file : {"a.bundle", "b.bundle"})
+        forged.changes.push_back({file, file, std::stoll(huge), "0123456789abcdef0123456789abcdef", {}});
+    const int asked = loopback_.requestCount();
+    auto download = forged.DownloadAsync();
+    Await(download);
+    EXPECT_FALSE(download->succeeded());
+    EXPECT_EQ(loopback_.requestCount(), asked) << "nothing was fetched";
+}
+
+// The engine ending while the version file is on its way frees the frames
+// waiting for it: the operation they hold goes with them.
+TEST_F(ContentUpdateEndToEnd, AnEngineEndingDuringAFetchLeavesNoFrameBehind) {
+    crates::CratesSettings::downloadURL = loopback_.url("/cdn");
+    Pack("1");
+    loopback_.stallSeconds = 0.5;
+    loopback_.SetFault(host::test::HttpFault::Stall, 1);
+    std::weak_ptr<crates::CratesOperation> watched;
+    {
+        auto init = crates::Crates::InitializeAsync();
+        watched = init;
+        ASSERT_TRUE(host::test::RunFramesUntil([&] { Step(); }, [&] { return loopback_.requestCount() > 0; }));
+        ASSERT_FALSE(init->isDone());
+    }
+    ShutDown();
+    EXPECT_TRUE(watched.expired()) << "a frame of the fetch outlived the engine";
 }
 
 }  // namespace

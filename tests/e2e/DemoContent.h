@@ -43,7 +43,9 @@ struct BundleEntry {
 inline std::vector<BundleEntry> Bundles(const fs::path& cdn) {
     const fs::path folder = cdn / "main/bundles-windows";
     std::vector<BundleEntry> bundles;
-    const auto version = nlohmann::json::parse(ReadFile(cdn / std::string(kVersionFile).substr(1)));
+    // The version file is signed: its body follows the signature line.
+    const std::string signedVersion = ReadFile(cdn / std::string(kVersionFile).substr(1));
+    const auto version = nlohmann::json::parse(signedVersion.substr(signedVersion.find('\n') + 1));
     for (const auto& manifest : version.at("manifests")) {
         const auto parsed = nlohmann::json::parse(ReadFile(folder / manifest.at("file").get<std::string>()));
         for (const auto& bundle : parsed.at("bundles"))

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 
 #include "floatingtext/DamageTextFontLayout.h"
@@ -30,6 +32,15 @@ TEST_F(FloatingTextManagerTest, RefusedRequestsTakeNoQuads) {
     EXPECT_EQ(manager->ActiveInstanceCount(), 64);
     EXPECT_TRUE(Spawn(u"", {}, 38));
     EXPECT_EQ(manager->ActiveInstanceCount(), 65);
+}
+
+TEST_F(FloatingTextManagerTest, ANonFiniteLifetimeIsRefusedAndNothingOutlivesItsTime) {
+    for (float life : {std::nanf(""), std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()})
+        EXPECT_EQ(manager->CreateTextBuiltIn({}, u"7", {1, 1, 1, 1}, 1, life, {}, 0, 1, {}), nullptr) << life;
+    EXPECT_EQ(manager->ActiveInstanceCount(), 0);
+    ASSERT_NE(manager->CreateTextBuiltIn({}, u"7", {1, 1, 1, 1}, 1, 0.5f, {}, 0, 1, {}), nullptr);
+    Step(60);
+    EXPECT_EQ(manager->ActiveInstanceCount(), 0);
 }
 
 TEST_F(FloatingTextManagerTest, PreparedTextFromAnotherAtlasIsRefused) {

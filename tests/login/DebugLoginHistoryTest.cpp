@@ -94,6 +94,21 @@ TEST_F(DebugLoginHistoryTest, ACorruptFileReadsAsEmptyAndIsReplacedByTheNextReco
     EXPECT_EQ(log().Count(LogLevel::Error), 0) << "null is an empty history, not a failure";
 }
 
+TEST_F(DebugLoginHistoryTest, BadRecordsAreSkippedWithOneWarningAndTheRestIsKept) {
+    std::filesystem::create_directories(History::HistoryFilePath().parent_path());
+    std::ofstream(History::HistoryFilePath()) << R"([
+        {"KeyType": 0, "LoginKey": "first", "ServerId": "s1", "LoginTime": "2026-01-02T03:04:05+00:00"},
+        {"KeyType": "zero", "LoginKey": "bad type"},
+        {"KeyType": 0, "LoginKey": "bad time", "LoginTime": "yesterday"},
+        7,
+        {"KeyType": 1, "LoginKey": "last"}
+    ])";
+    EXPECT_EQ(Keys(History::LoadRecords()), (std::vector<std::string>{"first", "last"}));
+    EXPECT_EQ(log().Count(LogLevel::Warning), 1);
+    EXPECT_TRUE(log().Contains(LogLevel::Warning, "[DebugLoginHistory] 跳过 3 条无法读取的登录记录: "));
+    EXPECT_EQ(log().Count(LogLevel::Error), 0);
+}
+
 TEST_F(DebugLoginHistoryTest, ClearDeletesTheFileOnce) {
     History::ClearRecords();
     EXPECT_FALSE(log().Contains("已清空登录历史"));

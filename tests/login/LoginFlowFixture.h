@@ -25,6 +25,7 @@
 #include "login/LoginView.h"
 #include "registry/GameConfig.h"
 #include "resources/ResMgr.h"
+#include "support/ContentKey.h"
 #include "tools/lib/ContentPacker.h"
 
 namespace resident::login_test {
@@ -132,6 +133,7 @@ protected:
         options.source = source;
         options.cdn = temp_.path() / "cdn";
         options.app = temp_.path() / "packed-app";
+        options.signingKey = crates::test::UseContentKey(temp_.path() / "key");
         crates::pack::ContentPacker::Pack(options);
         for (const auto& entry : fs::recursive_directory_iterator(options.cdn)) {
             if (!entry.is_regular_file()) continue;

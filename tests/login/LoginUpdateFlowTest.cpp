@@ -108,6 +108,38 @@ TEST_F(LoginUpdateFlowTest, ProgressPostsMapToTheBarPositions) {
     for (float f : bar) EXPECT_GE(f, 0) << "every post has a range";
 }
 
+// A cache file system without room for the download gets a box saying how
+// much is missing, before the size question, and nothing is fetched; once
+// there is room the flow asks its question.
+TEST_F(LoginUpdateFlowTest, AFullDiskGetsTheBoxAndDownloadsNothing) {
+    std::int64_t free = 1000;
+    crates::CratesSettings::freeSpace = [&](const std::filesystem::path& folder) -> std::optional<std::int64_t> {
+        EXPECT_EQ(folder, crates::CratesSettings::CacheFolder());
+        return free;
+    };
+    view->Initial();
+    ASSERT_TRUE(WaitForBox());
+    EXPECT_EQ(BoxTitle(), "提示");
+    const auto text = BoxContent();
+    EXPECT_EQ(text.rfind("存储空间不足 还需要", 0), 0u) << text;
+    EXPECT_NE(text.find(" KB的空间才能下载更新"), std::string::npos) << text;
+    EXPECT_EQ(RequestsFor(Served("zpak_data_")), 0) << "nothing downloaded";
+
+    Confirm();
+    ASSERT_TRUE(WaitForBox());
+    EXPECT_EQ(BoxContent().rfind("存储空间不足", 0), 0u) << "checked again, still full";
+    EXPECT_EQ(RequestsFor(Served("zpak_data_")), 0);
+
+    free = std::int64_t{1} << 40;
+    Confirm();
+    ASSERT_TRUE(WaitForBox());
+    EXPECT_EQ(BoxTitle(), "下载更新");
+    Confirm();
+    RunToTheEnd();
+    EXPECT_TRUE(Finished());
+    EXPECT_GT(RequestsFor(Served("zpak_data_")), 0);
+}
+
 TEST_F(LoginUpdateFlowTest, NothingToDownloadAsksNothing) {
     view->Initial();
     RunToTheEnd();

@@ -81,6 +81,22 @@ TEST(PlayerBootTest, EditorMainLogicLoadsTheLocalBuildUnsigned) {
     EXPECT_TRUE(Has(missing, "cannot load the local main logic")) << missing.output;
 }
 
+// A preference file holding a number past a double used to abort every start.
+TEST(PlayerBootTest, ABadPreferenceFileIsMovedAsideAndThePlayerStartsWithDefaults) {
+    host::test::TempDir scratch;
+    const fs::path data = scratch.path() / "data";
+    fs::create_directories(data);
+    std::ofstream(data / "prefs.json") << R"({"version": 1, "entries": {"volume": {"t": "f", "v": 8e647}}})";
+    const PlayerRun run = Play(scratch, "--scene main");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(Has(run, "The preferences file " + (data / "prefs.json").string() + " is corrupt")) << run.output;
+    EXPECT_TRUE(Has(run, "[Demo] main logic started")) << run.output;
+    int aside = 0;
+    for (const auto& entry : fs::directory_iterator(data))
+        aside += entry.path().filename().string().starts_with("prefs.json.corrupt-");
+    EXPECT_EQ(aside, 1);
+}
+
 TEST(ContentServerTest, ServesTheFolderWithRangesAndNothingOutsideIt) {
     host::test::TempDir scratch;
     fs::create_directories(scratch.path() / "cdn/main");

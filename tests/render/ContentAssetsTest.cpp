@@ -16,6 +16,7 @@
 #include "host/scene/SceneObject.h"
 #include "host/skeleton/SkeletonAnimation.h"
 #include "render/HeroRelation.h"
+#include "support/ContentKey.h"
 #include "support/EngineFixture.h"
 #include "support/TestHttpServer.h"
 #include "tools/lib/ContentPacker.h"
@@ -67,6 +68,7 @@ protected:
         options.source = source;
         options.cdn = temp_.path() / "cdn";
         options.app = temp_.path() / "app";
+        options.signingKey = crates::test::UseContentKey(temp_.path() / "key");
         return options;
     }
     template <class Op>

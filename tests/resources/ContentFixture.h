@@ -16,6 +16,7 @@
 #include "host/scene/SceneObject.h"
 #include "resources/ResMgr.h"
 #include "startup/GameMgr.h"
+#include "support/ContentKey.h"
 #include "support/EngineFixture.h"
 #include "support/TestHttpServer.h"
 #include "tools/lib/ContentPacker.h"
@@ -62,6 +63,7 @@ protected:
         options.source = source;
         options.cdn = temp_.path() / "cdn";
         options.app = temp_.path() / "app";
+        options.signingKey = crates::test::UseContentKey(temp_.path() / "key");
         crates::pack::ContentPacker::Pack(options);
 
         crates::CratesSettings::cacheFolder = temp_.path() / "cache";

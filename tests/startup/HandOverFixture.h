@@ -10,6 +10,7 @@
 #include "crates/CratesSettings.h"
 #include "host/app/Application.h"
 #include "host/crypto/Ed25519.h"
+#include "host/crypto/Hasher.h"
 #include "host/prefs/Preferences.h"
 #include "host/scene/SceneManager.h"
 #include "host/scene/SceneObject.h"
@@ -111,8 +112,11 @@ struct MainLogicContent {
 // with the application folder the packer wrote and the scenes it lists.
 class HandOverFixture : public host::test::EngineFixture {
 public:
+    // The application folder trusts another key than the one the main logic
+    // was signed with; the content (its version file) is signed with that key.
     void ReplaceKeyInAppFolder() {
         const auto other = host::crypto::Ed25519GenerateKeyPair();
+        WriteFile(KeyFile(), host::crypto::ToHex(other.privateKey));
         WriteFile(AppFolder() / "GameMain.pub", host::crypto::Ed25519PublicKeyToPem(other.publicKey));
     }
 
@@ -151,6 +155,7 @@ protected:
         options.cdn = temp_.path() / "cdn";
         options.app = AppFolder();
         options.versionFileName = "versions_dev_windows.json";
+        options.signingKey = KeyFile();
         crates::pack::ContentPacker::Pack(options);
         for (const auto& entry : fs::recursive_directory_iterator(options.cdn))
             if (entry.is_regular_file())

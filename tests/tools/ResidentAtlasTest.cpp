@@ -10,6 +10,7 @@
 #include "crates/Crates.h"
 #include "crates/CratesSettings.h"
 #include "floatingtext/DamageTextGlyphAtlas.h"
+#include "support/ContentKey.h"
 #include "support/EngineFixture.h"
 #include "support/ProgramRun.h"
 #include "support/TestHttpServer.h"
@@ -117,9 +118,11 @@ TEST_F(AtlasToolOutputPacked, LoadsAsAGlyphAtlasWithItsTextures) {
         Atlas(dir_.path(), Build("English", fonts) + " --words " + Quoted(dir_.path() / "words.txt"));
     ASSERT_EQ(atlas.exitCode, 0) << atlas.err;
     const fs::path cdn = dir_.path() / "cdn";
-    const ProgramRun pack = host::test::RunProgram(
-        RESIDENT_PACK_EXE,
-        "--source " + Quoted(source) + " --cdn " + Quoted(cdn) + " --app " + Quoted(dir_.path() / "app"), dir_.path());
+    const fs::path key = crates::test::UseContentKey(dir_.path() / "key");
+    const ProgramRun pack = host::test::RunProgram(RESIDENT_PACK_EXE,
+                                                   "--source " + Quoted(source) + " --cdn " + Quoted(cdn) + " --app " +
+                                                       Quoted(dir_.path() / "app") + " --signing-key " + Quoted(key),
+                                                   dir_.path());
     ASSERT_EQ(pack.exitCode, 0) << pack.err;
 
     crates::CratesSettings::cacheFolder = dir_.path() / "cache";

@@ -13,6 +13,7 @@
 #include "crates/VersionFile.h"
 #include "floatingtext/DamageTextGlyphAtlas.h"
 #include "host/Errors.h"
+#include "host/crypto/Ed25519.h"
 #include "host/crypto/Gzip.h"
 #include "host/crypto/Hasher.h"
 #include "host/graphics/Image.h"
@@ -332,7 +333,16 @@ std::string WriteVersionFile(const Manifest& manifest, const PackOptions& option
     version.manifests.push_back({options.manifestName, manifestFile, static_cast<std::int64_t>(manifestText.size()),
                                  host::crypto::Md5Hex(manifestText)});
     WriteText(options.cdn / manifestFile, manifestText);
-    WriteText(options.cdn / options.versionFileName, version.ToJson());
+    // Players refuse an unsigned version file; without a key the output is
+    // only good for looking at.
+    if (options.signingKey) {
+        const auto seed = MainLogicPacker::ReadSeed(*options.signingKey);
+        WriteText(options.cdn / options.versionFileName, VersionFile::Sign(version.ToJson(), seed));
+        WriteText(options.app / MainLogicPacker::kPublicKeyFile,
+                  host::crypto::Ed25519PublicKeyToPem(host::crypto::Ed25519DerivePublicKey(seed)));
+    } else {
+        WriteText(options.cdn / options.versionFileName, version.ToJson());
+    }
     return Generic(options.cdn / options.versionFileName);
 }
 

@@ -28,7 +28,8 @@ constexpr std::string_view kUsage = R"(usage: resident-pack --source DIR --cdn D
   --extensionless     bundle files without extension, served as <name>/<hash>.empty
   --main-logic FILE   main-logic image to split into GameMain_0.. parts
   --parts N           2 or 3 parts (default 2)
-  --signing-key FILE  Ed25519 seed as 64 hex digits; signs the main-logic parts' record
+  --signing-key FILE  Ed25519 seed as 64 hex digits; signs the version file (players refuse
+                      an unsigned one) and the main-logic parts' record
   --generate-key FILE write a new random seed to FILE (owner-only) unless it exists, then stop
   --keep-going        check every input and list all the bad ones, not only the first
   --help              this text

@@ -1,10 +1,13 @@
 #include "downloads/ResumableDownload.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <memory>
 
 #include "downloads/DownloadPersistence.h"
+#include "downloads/DownloadWorkers.h"
 #include "downloads/RangeResponseException.h"
 #include "downloads/ResumableFile.h"
 #include "host/log/Log.h"
@@ -55,6 +58,34 @@ private:
     std::string path_;
 };
 
+std::optional<FileFingerprint> FingerprintOf(const std::string& path) {
+    struct stat info {};
+    // lstat: a link in the target's place is never known good.
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    return FileFingerprint::Of(info);
+}
+
+bool IsKnownGood(const DownloadObject& value) {
+    const auto& verified = ResumableDownload::Verified();
+    auto found = verified.find(value.Path);
+    if (found == verified.end() || found->second.first != value.PartPath + (value.Sha256 ? "#sha256" : "#md5"))
+        return false;
+    auto now = FingerprintOf(value.Path);
+    return now && *now == found->second.second;
+}
+
+// Only a regular file of the right length can be the object.
+bool MayBeInPlace(const DownloadObject& value) {
+    auto now = FingerprintOf(value.Path);
+    return now && now->size == value.Size;
+}
+
+void Remember(const DownloadObject& value) {
+    auto now = FingerprintOf(value.Path);
+    if (!now) return;
+    ResumableDownload::Verified()[value.Path] = {value.PartPath + (value.Sha256 ? "#sha256" : "#md5"), *now};
+}
+
 bool IsRangeError(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
@@ -88,7 +119,7 @@ public:
           cancellation_(std::move(cancellation)),
           progress_(std::move(progress)),
           retries_(retries),
-          file_(value),
+          file_(value, ResumableFile::Writes::OnWorker),
           full_(!allowResume_) {
         cancellation_.ThrowIfCancellationRequested();
     }
@@ -100,7 +131,11 @@ public:
             std::exception_ptr error;
             try {
                 if (file_.Length() == file_.Object.Size) {
-                    file_.Commit();
+                    auto prepare = file_.PrepareCommitAsync();
+                    co_await prepare;
+                    // The call found the target wrong before its first attempt, and
+                    // only this call writes it while it holds the path.
+                    file_.Commit(ResumableFile::TargetCheck::KnownStale);
                     co_return;
                 }
                 auto range = ReceiveRange();
@@ -141,6 +176,8 @@ private:
             error = std::current_exception();
         }
         if (!request->isDone()) request->Abort();
+        auto settle = file_.SettleAsync();
+        co_await settle;
         file_.End(false);
         auto flush = DownloadPersistence::FlushAsync();
         co_await flush;
@@ -153,6 +190,7 @@ private:
         const std::int64_t size = file_.Object.Size;
         while (!request.isDone()) {
             cancellation_.ThrowIfCancellationRequested();
+            file_.Flush();
             ResumableDownload::Report(progress_, std::min(file_.AvailableBytes(), size - 1));
             auto frame = host::NextFrame(cancellation_);
             co_await frame;
@@ -162,6 +200,8 @@ private:
         handler.EnsureHeaders();
         if (handler.Failure) std::rethrow_exception(handler.Failure);
         const bool success = request.result() == host::net::WebRequestResult::Success;
+        auto settle = file_.SettleAsync();
+        co_await settle;
         file_.End(success);
         if (!success) throw host::IoError("下载连接未完成: HTTP " + std::to_string(request.responseCode()));
     }
@@ -230,6 +270,10 @@ bool ResumableDownload::FileDownloadHandler::ReceiveData(const std::uint8_t* dat
     }
 }
 
+std::map<std::string, std::pair<std::string, FileFingerprint>>& ResumableDownload::Verified() {
+    return host::Engine::Current().Service<ActiveDownloads>().verified;
+}
+
 void ResumableDownload::Report(const ProgressCallback& callback, std::int64_t bytes) {
     if (!callback) return;
     try {
@@ -257,11 +301,19 @@ host::Task<std::string> ResumableDownload::GetAsync(std::string url, DownloadObj
     ActiveGuard guard(value.Path);
 
     cancellation.ThrowIfCancellationRequested();
-    if (!value.Verify(value.Path)) {
+    bool inPlace = IsKnownGood(value);
+    if (!inPlace && MayBeInPlace(value)) {
+        // The target is read on a worker: a finished file of hundreds of
+        // megabytes must not hold up the frame.
+        auto verify = DownloadWorkers::Run<bool>([value] { return value.Verify(value.Path); }, cancellation);
+        inPlace = co_await verify;
+    }
+    if (!inPlace) {
         Attempts attempts(std::move(url), value, cancellation, progress, retries, packagedSource);
         auto fetch = attempts.FetchIntoPlace();
         co_await fetch;
     }
+    Remember(value);
     auto flush = DownloadPersistence::FlushAsync();
     co_await flush;
     Report(progress, value.Size);

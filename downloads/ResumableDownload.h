@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
 #include "downloads/DownloadObject.h"
+#include "downloads/PartDigest.h"
 #include "host/net/DownloadReceiver.h"
 #include "host/scene/Engine.h"
 #include "host/scene/ServiceSlot.h"
@@ -30,6 +32,10 @@ class ResumableFile;
 struct ActiveDownloads final : host::EngineService {
     explicit ActiveDownloads(host::Engine&) {}
     std::shared_ptr<host::IgnoreCaseSet> paths = std::make_shared<host::IgnoreCaseSet>();
+    // Targets this engine verified, by path: what they were verified as
+    // (part path, which keys size, digest and header) and their fingerprint
+    // then. Such a file, unchanged since, is known good without a read.
+    std::map<std::string, std::pair<std::string, FileFingerprint>> verified;
 };
 
 // Fetches one file of known size and digest in ranges of at most ChunkBytes,
@@ -45,6 +51,9 @@ public:
     static inline host::ServiceSlot<ActiveDownloads, &ActiveDownloads::paths> Active;
 
     using ProgressCallback = std::function<void(std::int64_t)>;
+
+    // The running engine's targets known good (ActiveDownloads::verified).
+    static std::map<std::string, std::pair<std::string, FileFingerprint>>& Verified();
 
     // Completes with value.Path once the file there verifies. Fails with the
     // last error after more than `retries` failed attempts, or at once when

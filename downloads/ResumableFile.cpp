@@ -1,14 +1,19 @@
 #include "downloads/ResumableFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <vector>
 
+#include "downloads/DownloadWorkers.h"
+#include "downloads/PartWriter.h"
 #include "downloads/RangeResponseException.h"
 #include "host/Errors.h"
+#include "host/tasks/WaitUntil.h"
 #include "host/text/IgnoreCase.h"
 #include "host/text/NumberParse.h"
 #include "host/text/Strings.h"
@@ -30,31 +35,62 @@ bool IsIdentity(std::string_view contentEncoding) {
 
 }  // namespace
 
-ResumableFile::ResumableFile(DownloadObject value)
+ResumableFile::ResumableFile(DownloadObject value, Writes writes)
     : Object(std::move(value)),
-      folder_(Object.Root),
-      part_(folder_.RelativeOf(Object.PartPath)),
-      full_(folder_.RelativeOf(Object.PartPath + ".full")),
-      target_(folder_.RelativeOf(Object.Path)) {
-    folder_.CreateFolders(part_.parent_path());
-    folder_.Remove(full_);
+      writes_(writes),
+      folder_(std::make_shared<const BeneathFolder>(Object.Root)),
+      part_(folder_->RelativeOf(Object.PartPath)),
+      state_(folder_->RelativeOf(Object.PartPath + ".digest")),
+      full_(folder_->RelativeOf(Object.PartPath + ".full")),
+      target_(folder_->RelativeOf(Object.Path)) {
+    folder_->CreateFolders(part_.parent_path());
+    folder_->Remove(full_);
     if (Length() > Object.Size) Reset();
+    LoadDigest();
 }
 
 ResumableFile::~ResumableFile() {
     try {
+        // Bytes already taken still go to disk, for the next resume.
         Dispose();
     } catch (const host::IoError&) {
         // A leftover ".full" file is removed by the next constructor.
     }
 }
 
+void ResumableFile::LoadDigest() {
+    partDigest_.reset();
+    auto record = folder_->ReadWhole(state_);
+    if (!record) return;
+    auto handle = folder_->OpenExisting(part_);
+    struct stat info {};
+    if (!handle || ::fstat(handle->get(), &info) != 0) return;
+    partDigest_ = PartDigest::Parse(Object, *record, FileFingerprint::Of(info));
+}
+
+void ResumableFile::SaveDigest() {
+    auto handle = folder_->OpenExisting(part_);
+    struct stat info {};
+    // A state that does not describe the file is never kept: a later resume
+    // hashes the file again instead.
+    if (!partDigest_ || !handle || ::fstat(handle->get(), &info) != 0 || info.st_size != partDigest_->Length()) {
+        partDigest_.reset();
+        return;
+    }
+    if (info.st_size == 0) return;
+    folder_->Replace(state_, partDigest_->Serialize(Object, FileFingerprint::Of(info)));
+}
+
+bool ResumableFile::DigestCoversPart() const {
+    return partDigest_ && partDigest_->IsFor(Object) && partDigest_->Length() == Length();
+}
+
 std::int64_t ResumableFile::Length() const {
-    return folder_.SizeOf(part_).value_or(0);
+    return folder_->SizeOf(part_).value_or(0);
 }
 
 std::int64_t ResumableFile::AvailableBytes() const {
-    if (writer_ < 0 || resumable_) return Length();
+    if (!writer_ || resumable_) return Length();
     return received_;
 }
 
@@ -73,7 +109,7 @@ bool ResumableFile::ParseRange(std::string_view value, std::int64_t& start, std:
 void ResumableFile::Begin(std::int64_t status, std::string_view contentRange, std::string_view contentEncoding,
                           std::string_view contentLength, std::int64_t offset, std::int64_t requestedEnd,
                           bool allowResume) {
-    if (writer_ >= 0) return;
+    if (writer_) return;
     const bool identity = IsIdentity(contentEncoding);
     isFullResponse_ = status == 200;
     received_ = 0;
@@ -91,88 +127,146 @@ void ResumableFile::Begin(std::int64_t status, std::string_view contentRange, st
             throw RangeResponseException("范围响应长度不一致");
         if (offset != Length()) throw host::IoError("分片长度在请求期间改变");
         resumable_ = true;
-        Open(part_, true);
+        const bool known = DigestCoversPart();
+        Open(part_, true, known ? *partDigest_ : PartDigest(Object));
+        if (!known && offset > 0) writer_->Rehash(part_, offset);
         return;
     }
     if (status == 200) {
         std::int64_t declared = 0;
         resumable_ = allowResume && identity && host::TryParseInt64(contentLength, declared) && declared == Object.Size;
         responseLimit_ = Object.Size;
-        Open(resumable_ ? part_ : full_, false);
+        Open(resumable_ ? part_ : full_, false, PartDigest(Object));
         return;
     }
     if (status == 416) throw RangeResponseException("服务器拒绝当前范围，需要重新取得完整对象");
     throw host::IoError("HTTP 下载失败: " + std::to_string(status));
 }
 
-void ResumableFile::Open(const std::filesystem::path& relative, bool append) {
+void ResumableFile::Open(const std::filesystem::path& relative, bool append, PartDigest digest) {
     int flags = O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC);
     // The whole-response file is always new: whatever holds its name goes first.
     if (relative == full_) {
-        folder_.Remove(full_);
+        folder_->Remove(full_);
         flags |= O_EXCL;
     }
-    writer_ = folder_.Open(relative, flags).Release();
+    if (!append && relative == part_) partDigest_.reset();
+    auto* lane = writes_ == Writes::OnWorker ? &DownloadWorkers::Shared().NextLane() : nullptr;
+    writer_ = std::make_shared<PartWriter>(Object, folder_, folder_->Open(relative, flags), std::move(digest), lane);
 }
 
 void ResumableFile::Write(const std::uint8_t* bytes, int count) {
-    if (writer_ < 0) throw host::InvalidOperationError("尚未校验响应头");
+    if (!writer_) throw host::InvalidOperationError("尚未校验响应头");
     if (count < 0 || received_ + count > responseLimit_) throw RangeResponseException("响应超过声明范围");
-    // A plain write(2) is in the page cache when it returns, so the bytes
-    // counted here survive the process being killed.
-    std::size_t done = 0;
-    while (done < static_cast<std::size_t>(count)) {
-        ssize_t n = ::write(writer_, bytes + done, static_cast<std::size_t>(count) - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw host::IoError(std::string("write failed: ") + std::strerror(errno));
-        done += static_cast<std::size_t>(n);
-        received_ += n;
-    }
+    writer_->Append(bytes, static_cast<std::size_t>(count));
+    received_ += count;
+}
+
+void ResumableFile::Flush() {
+    if (writer_) writer_->Flush();
+}
+
+host::Task<void> ResumableFile::SettleAsync() {
+    if (!writer_) co_return;
+    auto writer = writer_;
+    writer->Flush();
+    // The bytes must land whatever happens to the call, so no cancellation here.
+    host::WaitUntil idle([writer] { return writer->Idle(); });
+    co_await idle;
 }
 
 bool ResumableFile::End(bool success) {
-    Close();
-    if (!success) {
-        if (!resumable_) folder_.Remove(full_);
+    if (!writer_) {
+        if (!success && !resumable_) folder_->Remove(full_);
         return false;
     }
+    writer_->Flush();
+    writer_->Wait();
+    auto writer = std::exchange(writer_, nullptr);
+    const PartDigest digest = writer->Digest();
+    const std::exception_ptr error = writer->Error();
+    writer.reset();
+    if (resumable_) {
+        partDigest_ = digest;
+        SaveDigest();
+    }
+    if (!success) {
+        if (!resumable_) folder_->Remove(full_);
+        return false;
+    }
+    if (error) std::rethrow_exception(error);
     if (received_ != responseLimit_) throw host::IoError("响应提前结束");
     if (!resumable_) {
-        if (!Object.Verify(Object.PartPath + ".full")) throw RangeResponseException("完整响应内容校验失败");
+        if (!digest.Matches(Object)) throw RangeResponseException("完整响应内容校验失败");
         Reset();
-        folder_.Rename(full_, part_);
+        folder_->Rename(full_, part_);
+        partDigest_ = digest;
+        SaveDigest();
     }
     return Length() == Object.Size;
 }
 
-bool ResumableFile::Commit() {
+host::Task<void> ResumableFile::PrepareCommitAsync() {
     Close();
-    if (!Object.Verify(Object.PartPath)) {
+    if (DigestCoversPart()) co_return;
+    auto folder = folder_;
+    auto object = Object;
+    auto part = part_;
+    auto hashed =
+        DownloadWorkers::Run<std::optional<PartDigest>>([folder, object, part]() -> std::optional<PartDigest> {
+            auto handle = folder->OpenExisting(part);
+            if (!handle) return std::nullopt;
+            PartDigest digest(object);
+            std::vector<std::uint8_t> buffer(256 * 1024);
+            for (;;) {
+                ssize_t n = ::read(handle->get(), buffer.data(), buffer.size());
+                if (n < 0 && errno == EINTR) continue;
+                if (n < 0) throw host::IoError(std::string("read failed: ") + std::strerror(errno));
+                if (n == 0) return digest;
+                digest.Update({buffer.data(), static_cast<std::size_t>(n)});
+            }
+        });
+    partDigest_ = co_await hashed;
+    if (!DigestCoversPart()) partDigest_.reset();
+}
+
+bool ResumableFile::Commit(TargetCheck check) {
+    Close();
+    const bool matches = DigestCoversPart() ? partDigest_->Matches(Object) : Object.Verify(Object.PartPath);
+    if (!matches) {
         Reset();
         throw RangeResponseException("下载内容摘要不符，已废弃本对象分片");
     }
-    if (Object.Verify(Object.Path)) {
+    if (check == TargetCheck::Verify && Object.Verify(Object.Path)) {
         Reset();
         return true;
     }
-    folder_.Rename(part_, target_);
+    folder_->Rename(part_, target_);
+    DropPart();
     return true;
 }
 
 void ResumableFile::Reset() {
     Close();
-    folder_.Remove(part_);
+    folder_->Remove(part_);
+    DropPart();
+}
+
+void ResumableFile::DropPart() {
+    partDigest_.reset();
+    folder_->Remove(state_);
 }
 
 void ResumableFile::Close() {
-    if (writer_ < 0) return;
-    ::close(writer_);
-    writer_ = -1;
+    if (!writer_) return;
+    writer_->Flush();
+    writer_->Wait();
+    writer_.reset();
 }
 
 void ResumableFile::Dispose() {
     Close();
-    folder_.Remove(full_);
+    folder_->Remove(full_);
 }
 
 }  // namespace resident::Game::Downloads

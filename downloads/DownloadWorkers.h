@@ -46,10 +46,11 @@ public:
     // The lanes are dealt out in turn.
     Lane& NextLane();
 
-    // Runs `work` on a lane and completes with its result on the main thread,
-    // in the Update phase of a frame after it finished (a frame wait).
+    // Runs `work` on `lane` (the next one when null) and completes with its
+    // result on the main thread, in the Update phase of a frame after it
+    // finished (a frame wait).
     template <class T>
-    static host::Task<T> Run(std::function<T()> work, host::CancellationToken token = {});
+    static host::Task<T> Run(std::function<T()> work, host::CancellationToken token = {}, Lane* lane = nullptr);
 
 private:
     DownloadWorkers();
@@ -58,14 +59,14 @@ private:
 };
 
 template <class T>
-host::Task<T> DownloadWorkers::Run(std::function<T()> work, host::CancellationToken token) {
+host::Task<T> DownloadWorkers::Run(std::function<T()> work, host::CancellationToken token, Lane* lane) {
     struct Outcome {
         std::atomic<bool> done{false};
         std::optional<T> value;
         std::exception_ptr error;
     };
     auto outcome = std::make_shared<Outcome>();
-    Shared().NextLane().Post([outcome, work = std::move(work)] {
+    (lane ? *lane : Shared().NextLane()).Post([outcome, work = std::move(work)] {
         try {
             outcome->value.emplace(work());
         } catch (...) {

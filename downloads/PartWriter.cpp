@@ -14,7 +14,9 @@ namespace resident::Game::Downloads {
 
 PartWriter::PartWriter(const DownloadObject& object, std::shared_ptr<const BeneathFolder> folder, FileHandle file,
                        PartDigest digest, DownloadWorkers::Lane* lane)
-    : object_(object), folder_(std::move(folder)), file_(std::move(file)), lane_(lane), digest_(std::move(digest)) {}
+    : object_(object), folder_(std::move(folder)), file_(std::move(file)), lane_(lane), digest_(std::move(digest)) {
+    if (lane_) batch_.reserve(kBatchBytes);
+}
 
 void PartWriter::WriteNow(const std::uint8_t* bytes, std::size_t count) {
     // A plain write(2) is in the page cache when it returns, so what is on
@@ -39,13 +41,31 @@ void PartWriter::Append(const std::uint8_t* bytes, std::size_t count) {
 void PartWriter::Flush() {
     if (batch_.empty()) return;
     auto batch = std::make_shared<std::vector<std::uint8_t>>(std::move(batch_));
-    batch_ = {};
-    batch_.reserve(kBatchBytes);
+    batch_ = TakeSpare();
     queued_.fetch_add(batch->size(), std::memory_order_acq_rel);
     Submit([batch](PartWriter& self) {
         self.queued_.fetch_sub(batch->size(), std::memory_order_acq_rel);
         if (!self.error_) self.WriteNow(batch->data(), batch->size());
+        self.GiveSpare(std::move(*batch));
     });
+}
+
+std::vector<std::uint8_t> PartWriter::TakeSpare() {
+    std::lock_guard lock(mutex_);
+    if (spare_.empty()) {
+        std::vector<std::uint8_t> fresh;
+        fresh.reserve(kBatchBytes);
+        return fresh;
+    }
+    auto batch = std::move(spare_.back());
+    spare_.pop_back();
+    return batch;
+}
+
+void PartWriter::GiveSpare(std::vector<std::uint8_t> batch) {
+    batch.clear();
+    std::lock_guard lock(mutex_);
+    if (spare_.size() < kSpareBatches) spare_.push_back(std::move(batch));
 }
 
 void PartWriter::Rehash(std::filesystem::path relative, std::int64_t length) {

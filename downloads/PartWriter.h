@@ -46,6 +46,12 @@ private:
     // kMaxQueued bytes waiting makes the receiver wait, so memory stays bounded.
     static constexpr std::size_t kBatchBytes = 256 * 1024;
     static constexpr std::size_t kMaxQueued = 16u << 20;
+    // Batches are reused: fresh pages for every batch cost the frame more
+    // than copying into them.
+    static constexpr std::size_t kSpareBatches = 6;
+
+    std::vector<std::uint8_t> TakeSpare();
+    void GiveSpare(std::vector<std::uint8_t> batch);
 
     void Submit(std::function<void(PartWriter&)> job);
     void WriteNow(const std::uint8_t* bytes, std::size_t count);
@@ -58,6 +64,7 @@ private:
     PartDigest digest_;
     std::exception_ptr error_;
     std::vector<std::uint8_t> batch_;
+    std::vector<std::vector<std::uint8_t>> spare_;
     std::atomic<int> pending_{0};
     std::atomic<std::size_t> queued_{0};
     std::mutex mutex_;

@@ -135,7 +135,8 @@ public:
                     co_await prepare;
                     // The call found the target wrong before its first attempt, and
                     // only this call writes it while it holds the path.
-                    file_.Commit(ResumableFile::TargetCheck::KnownStale);
+                    auto commit = file_.CommitAsync();
+                    co_await commit;
                     co_return;
                 }
                 auto range = ReceiveRange();

@@ -38,6 +38,7 @@ bool IsIdentity(std::string_view contentEncoding) {
 ResumableFile::ResumableFile(DownloadObject value, Writes writes)
     : Object(std::move(value)),
       writes_(writes),
+      lane_(writes == Writes::OnWorker ? &DownloadWorkers::Shared().NextLane() : nullptr),
       folder_(std::make_shared<const BeneathFolder>(Object.Root)),
       part_(folder_->RelativeOf(Object.PartPath)),
       state_(folder_->RelativeOf(Object.PartPath + ".digest")),
@@ -69,16 +70,30 @@ void ResumableFile::LoadDigest() {
 }
 
 void ResumableFile::SaveDigest() {
-    auto handle = folder_->OpenExisting(part_);
-    struct stat info {};
-    // A state that does not describe the file is never kept: a later resume
-    // hashes the file again instead.
-    if (!partDigest_ || !handle || ::fstat(handle->get(), &info) != 0 || info.st_size != partDigest_->Length()) {
+    if (!partDigest_ || partDigest_->Length() != Length()) {
         partDigest_.reset();
         return;
     }
-    if (info.st_size == 0) return;
-    folder_->Replace(state_, partDigest_->Serialize(Object, FileFingerprint::Of(info)));
+    if (partDigest_->Length() == 0) return;
+    auto save = [folder = folder_, object = Object, part = part_, state = state_, digest = *partDigest_] {
+        auto handle = folder->OpenExisting(part);
+        struct stat info {};
+        // A state that does not describe the file is never saved: a later
+        // resume hashes the file again instead.
+        if (!handle || ::fstat(handle->get(), &info) != 0 || info.st_size != digest.Length()) return;
+        folder->Replace(state, digest.Serialize(object, FileFingerprint::Of(info)));
+    };
+    if (!lane_) return save();
+    // Creating and renaming files can wait on the file system's journal
+    // while the lanes write; the frame must not. Later work on this file
+    // runs on the same lane, after it.
+    lane_->Post([save] {
+        try {
+            save();
+        } catch (const host::IoError&) {
+            // Without a saved state a resume hashes the part again.
+        }
+    });
 }
 
 bool ResumableFile::DigestCoversPart() const {
@@ -151,8 +166,7 @@ void ResumableFile::Open(const std::filesystem::path& relative, bool append, Par
         flags |= O_EXCL;
     }
     if (!append && relative == part_) partDigest_.reset();
-    auto* lane = writes_ == Writes::OnWorker ? &DownloadWorkers::Shared().NextLane() : nullptr;
-    writer_ = std::make_shared<PartWriter>(Object, folder_, folder_->Open(relative, flags), std::move(digest), lane);
+    writer_ = std::make_shared<PartWriter>(Object, folder_, folder_->Open(relative, flags), std::move(digest), lane_);
 }
 
 void ResumableFile::Write(const std::uint8_t* bytes, int count) {
@@ -212,8 +226,8 @@ host::Task<void> ResumableFile::PrepareCommitAsync() {
     auto folder = folder_;
     auto object = Object;
     auto part = part_;
-    auto hashed =
-        DownloadWorkers::Run<std::optional<PartDigest>>([folder, object, part]() -> std::optional<PartDigest> {
+    auto hashed = DownloadWorkers::Run<std::optional<PartDigest>>(
+        [folder, object, part]() -> std::optional<PartDigest> {
             auto handle = folder->OpenExisting(part);
             if (!handle) return std::nullopt;
             PartDigest digest(object);
@@ -225,9 +239,27 @@ host::Task<void> ResumableFile::PrepareCommitAsync() {
                 if (n == 0) return digest;
                 digest.Update({buffer.data(), static_cast<std::size_t>(n)});
             }
-        });
+        },
+        {}, lane_);
     partDigest_ = co_await hashed;
     if (!DigestCoversPart()) partDigest_.reset();
+}
+
+host::Task<void> ResumableFile::CommitAsync() {
+    Close();
+    if (!DigestCoversPart() || !partDigest_->Matches(Object)) {
+        Reset();
+        throw RangeResponseException("下载内容摘要不符，已废弃本对象分片");
+    }
+    partDigest_.reset();
+    auto move = DownloadWorkers::Run<bool>(
+        [folder = folder_, part = part_, target = target_, state = state_] {
+            folder->Rename(part, target);
+            folder->Remove(state);
+            return true;
+        },
+        {}, lane_);
+    co_await move;
 }
 
 bool ResumableFile::Commit(TargetCheck check) {

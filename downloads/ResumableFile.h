@@ -9,6 +9,7 @@
 
 #include "downloads/BeneathFolder.h"
 #include "downloads/DownloadObject.h"
+#include "downloads/DownloadWorkers.h"
 #include "downloads/PartDigest.h"
 #include "host/tasks/Task.h"
 
@@ -74,6 +75,9 @@ public:
     host::Task<void> PrepareCommitAsync();
     // Turns a complete, verified partial file into the target file.
     bool Commit(TargetCheck check = TargetCheck::Verify);
+    // Commit for a target known stale, after PrepareCommitAsync: the rename
+    // runs on the file's lane, behind its other work.
+    host::Task<void> CommitAsync();
     // Closes and deletes the partial file.
     void Reset();
     void Close();
@@ -94,6 +98,7 @@ private:
     void DropPart();
 
     const Writes writes_;
+    DownloadWorkers::Lane* const lane_;
     std::int64_t received_ = 0;
     bool isFullResponse_ = false;
     std::shared_ptr<PartWriter> writer_;

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "host/net/WebRequest.h"
 
@@ -64,10 +65,25 @@ void HttpClient::Stop(WebRequest& request) {
     auto it = std::find(running_.begin(), running_.end(), &request);
     if (it == running_.end()) return;
     running_.erase(it);
+    std::erase(paused_, &request);
     curl_multi_remove_handle(Multi(multi_), request.easyHandle());
 }
 
+bool HttpClient::AdmitBody(WebRequest& request, std::size_t bytes) {
+    if (budgetLeft_ == 0) {
+        if (std::find(paused_.begin(), paused_.end(), &request) == paused_.end()) paused_.push_back(&request);
+        return false;
+    }
+    budgetLeft_ -= std::min(bytes, budgetLeft_);
+    return true;
+}
+
 void HttpClient::Pump() {
+    budgetLeft_ = receiveBytesPerFrame;
+    // Resuming hands a paused transfer its held piece at once, which may pause it again.
+    for (WebRequest* request : std::exchange(paused_, {}))
+        if (std::find(running_.begin(), running_.end(), request) != running_.end())
+            curl_easy_pause(static_cast<CURL*>(request->easyHandle()), CURLPAUSE_CONT);
     if (!running_.empty()) {
         int stillRunning = 0;
         curl_multi_perform(Multi(multi_), &stillRunning);

@@ -64,8 +64,15 @@ public:
     // what a run reports as fetched.
     std::uint64_t receivedBodyBytes() const { return receivedBodyBytes_; }
 
+    // Body bytes the receivers take in one frame. A transfer past it is
+    // paused until the next frame, so a burst over a fast link (loopback, a
+    // LAN cache) is spread over frames instead of making one long frame.
+    std::size_t receiveBytesPerFrame = 4u << 20;
+
 private:
     friend class WebRequest;
+    // Whether `request` may take `bytes` now; otherwise it is paused until the next Pump.
+    bool AdmitBody(WebRequest& request, std::size_t bytes);
     struct Job;
     std::uint64_t receivedBodyBytes_ = 0;
 
@@ -78,6 +85,8 @@ private:
     Engine::HookId hook_ = 0;
     void* multi_ = nullptr;
     std::vector<WebRequest*> running_;
+    std::vector<WebRequest*> paused_;
+    std::size_t budgetLeft_ = 0;
     std::vector<std::unique_ptr<Job>> jobs_;
 };
 

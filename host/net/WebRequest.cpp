@@ -160,6 +160,10 @@ std::size_t WebRequest::OnBody(const char* data, std::size_t size) {
         return size;
     }
     if (size == 0) return 0;
+    if (isHttp_ && client_ && !client_->AdmitBody(*this, size)) {
+        downloaded_ -= size;
+        return CURL_WRITEFUNC_PAUSE;
+    }
     if (!receiver_->ReceiveData(reinterpret_cast<const std::uint8_t*>(data), static_cast<int>(size))) {
         receiverRefused_ = true;
         return 0;  // any count other than `size` makes libcurl abort the transfer

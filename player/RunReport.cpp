@@ -39,26 +39,11 @@ RunReport::RunReport(host::Engine& engine, std::string contentOrigin, const std:
     }
     start_ = host::Time::realtimeSinceStartupAsDouble();
     // Late in the frame, as the terminal view: the controller and its centre exist by then.
-    hook_ = engine_.AddFrameHook(host::FramePhase::LateUpdate, [this] { Listen(); });
+    hook_ = engine_.AddFrameHook(host::FramePhase::LateUpdate, [this] { progress_.Listen(); });
 }
 
 RunReport::~RunReport() {
     engine_.RemoveFrameHook(hook_);
-    if (auto* nc = listening_.get()) nc->RemoveAll(host::Owner::Plain(this), GameRegistry::LoadNotify);
-}
-
-void RunReport::Listen() {
-    // The centre comes and goes with the controller (a return to login makes a new one).
-    INotificationCentre* nc = GameRegistry::NC.value().get();
-    if (!nc || nc == listening_.get()) return;
-    listening_ = GameRegistry::NC.value();
-    observer_ = nc->Add(host::Owner::Plain(this), GameRegistry::LoadNotify,
-                        std::function<void(Notify&)>([this](Notify& notify) {
-                            if (!notify.data) return;
-                            OnProgress(notify.data->Get<std::string>(GameRegistry::LoadNotify_Key).value_or(""),
-                                       notify.data->Get<std::string>(GameRegistry::LoadNotify_Msg).value_or(""),
-                                       notify.data->Get<float>(GameRegistry::LoadNotify_Progress).value_or(0));
-                        }));
 }
 
 void RunReport::OnProgress(const std::string& key, const std::string& msg, float progress) {

@@ -9,6 +9,7 @@
 #include "core/NC_Observer.h"
 #include "host/object/Object.h"
 #include "host/scene/Engine.h"
+#include "player/ProgressListener.h"
 
 namespace resident {
 class INotificationCentre;
@@ -39,15 +40,14 @@ public:
     std::string Summary() const;
 
 private:
-    void Listen();
     void OnProgress(const std::string& key, const std::string& msg, float progress);
 
     host::Engine& engine_;
     std::string contentOrigin_;
     std::unique_ptr<std::ofstream> trace_;
     host::Engine::HookId hook_ = 0;
-    host::Ref<INotificationCentre> listening_;
-    NC_ObserverPtr observer_;
+    ProgressListener progress_{
+        [this](const std::string& key, const std::string& msg, float progress) { OnProgress(key, msg, progress); }};
     std::vector<Stage> stages_;
     double start_ = 0;
 };

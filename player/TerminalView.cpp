@@ -103,7 +103,6 @@ TerminalView::TerminalView(host::Engine& engine, TerminalViewOptions options, Wr
 
 TerminalView::~TerminalView() {
     engine_.RemoveFrameHook(hook_);
-    if (auto* nc = listening_.get()) nc->RemoveAll(host::Owner::Plain(this), GameRegistry::LoadNotify);
 }
 
 void TerminalView::Finish() {
@@ -148,22 +147,8 @@ std::string TerminalView::FitToColumns(std::string_view text, int columns) {
 }
 
 void TerminalView::Frame() {
-    Listen();
+    progress_.Listen();
     WatchQuestion();
-}
-
-void TerminalView::Listen() {
-    // The controller's notification centre comes (and goes, on a return to the login scene) with it.
-    INotificationCentre* nc = GameRegistry::NC.value().get();
-    if (!nc || nc == listening_.get()) return;
-    listening_ = GameRegistry::NC.value();
-    observer_ = nc->Add(host::Owner::Plain(this), GameRegistry::LoadNotify,
-                        std::function<void(Notify&)>([this](Notify& notify) {
-                            if (!notify.data) return;
-                            OnProgress(notify.data->Get<std::string>(GameRegistry::LoadNotify_Key).value_or(""),
-                                       notify.data->Get<std::string>(GameRegistry::LoadNotify_Msg).value_or(""),
-                                       notify.data->Get<float>(GameRegistry::LoadNotify_Progress).value_or(0));
-                        }));
 }
 
 void TerminalView::OnProgress(const std::string& key, const std::string& msg, float progress) {

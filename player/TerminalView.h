@@ -10,6 +10,7 @@
 #include "host/object/Object.h"
 #include "host/scene/Engine.h"
 #include "host/ui/Button.h"
+#include "player/ProgressListener.h"
 
 namespace resident {
 class INotificationCentre;
@@ -94,7 +95,6 @@ private:
     };
 
     void Frame();
-    void Listen();
     void OnProgress(const std::string& key, const std::string& msg, float progress);
     void DrawLine(bool force);
     void WatchQuestion();
@@ -107,8 +107,8 @@ private:
     Write write_;
     std::unique_ptr<LineInput> input_;
     host::Engine::HookId hook_ = 0;
-    host::Ref<INotificationCentre> listening_;
-    NC_ObserverPtr observer_;
+    ProgressListener progress_{
+        [this](const std::string& key, const std::string& msg, float progress) { OnProgress(key, msg, progress); }};
     std::optional<Line> line_;
     bool lineOpen_ = false;
     std::optional<Texts> prompted_;

@@ -17,6 +17,7 @@
 #include "host/scene/SceneObject.h"
 #include "registry/GameRegistry.h"
 #include "sdk/IStatisticSDK.h"
+#include "sdk/StatisticSDKDouble.h"
 #include "sdk/StatisticSDKMgr.h"
 #include "support/EngineFixture.h"
 #include "support/TestHttpServer.h"
@@ -38,7 +39,7 @@ inline void WriteFile(const fs::path& path, std::string_view text) {
 
 // The phases of "ks_game_star" the statistics manager fans out, with their
 // extra properties.
-class PhaseRecorder : public host::Component, public IStatisticSDK {
+class PhaseRecorder : public sdk_test::StatisticSDKDouble {
 public:
     std::vector<SDKEventProperties> events;
     std::vector<std::string> phases() const {
@@ -51,21 +52,6 @@ public:
         if (key == "ks_game_star") events.push_back(info);
     }
     std::optional<std::string> StatisticSDKName() const override { return "PhaseRecorder"; }
-    void CheckSensitiveWord(const std::string&, WordHandler) override {}
-    void SetOtherInfo(const SDKInfo&) override {}
-    void Initial() override {}
-    void Login(const SDKInfo&, bool) override {}
-    void Logout() override {}
-    void EnterGame(const SDKInfo&) override {}
-    void ExitGame(const SDKInfo&) override {}
-    void CreateRole(const SDKInfo&) override {}
-    void UploadRoleInfo(const SDKInfo&) override {}
-    void StartLevel(const SDKInfo&) override {}
-    void FinishLevel(const SDKInfo&) override {}
-    void FailLevel(const SDKInfo&) override {}
-    void Pay(const SDKInfo*) override {}
-    void OtherEvent(const std::string&) override {}
-    std::string GetDistinctId() override { return ""; }
 };
 
 // An engine whose application folder is a copy of the repository's with a

@@ -9,24 +9,15 @@
 
 #include "host/Errors.h"
 #include "host/animation/AnimationClip.h"
+#include "support/FuzzCheck.h"
 
-namespace resident {
-
-namespace {
-
-void Check(bool condition) {
-    if (!condition) std::abort();
-}
-
-}  // namespace
-
-}  // namespace resident
+using resident::fuzz::Check;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace resident;
     std::unique_ptr<host::AnimationClip> clip;
     try {
-        clip = host::AnimationClip::Parse(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz");
+        clip = host::AnimationClip::Parse(fuzz::Text(data, size), "fuzz");
     } catch (const host::InvalidDataError&) {
         return 0;
     }

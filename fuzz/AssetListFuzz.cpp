@@ -7,14 +7,13 @@
 
 #include "host/Errors.h"
 #include "resources/AssetInfoList.h"
+#include "support/FuzzCheck.h"
+
+using resident::fuzz::Check;
 
 namespace resident {
 
 namespace {
-
-void Check(bool condition) {
-    if (!condition) std::abort();
-}
 
 bool Same(const AssetInfo& a, const AssetInfo& b) {
     return a.Name == b.Name && a.Ex == b.Ex && a.Dir == b.Dir && a.UIAtlas == b.UIAtlas;

@@ -9,18 +9,9 @@
 #include "crates/BundleFile.h"
 #include "crates/ContentPath.h"
 #include "host/Errors.h"
+#include "support/FuzzCheck.h"
 
-namespace resident {
-
-namespace {
-
-void Check(bool condition) {
-    if (!condition) std::abort();
-}
-
-}  // namespace
-
-}  // namespace resident
+using resident::fuzz::Check;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace resident;

@@ -10,6 +10,9 @@
 #include "floatingtext/DamageTextFontLayout.h"
 #include "floatingtext/DamageTextGlyphAtlas.h"
 #include "floatingtext/PreparedDamageText.h"
+#include "support/FuzzCheck.h"
+
+using resident::fuzz::Check;
 
 namespace resident {
 
@@ -20,9 +23,6 @@ using Game::FloatingText::DamageTextGlyphAtlas;
 using Game::FloatingText::DamageTextLocalizedEntry;
 using Game::FloatingText::PreparedDamageText;
 
-void Check(bool condition) {
-    if (!condition) std::abort();
-}
 }  // namespace
 
 }  // namespace resident

@@ -6,12 +6,12 @@
 
 #include "host/Errors.h"
 #include "login/DebugLoginHistoryHelper.h"
+#include "support/FuzzCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace resident;
     try {
-        (void)DebugLoginHistoryHelper::ParseRecords(std::string_view(reinterpret_cast<const char*>(data), size),
-                                                    "history");
+        (void)DebugLoginHistoryHelper::ParseRecords(fuzz::Text(data, size), "history");
     } catch (const host::InvalidDataError&) {
     }
     return 0;

@@ -8,15 +8,14 @@
 
 #include "host/codeload/MainLogicRecord.h"
 #include "host/crypto/Base64.h"
+#include "support/FuzzCheck.h"
+
+using resident::fuzz::Check;
 
 namespace resident {
 namespace {
 
 const host::crypto::Ed25519PrivateKey kSeed{7, 1, 2, 3};
-
-void Check(bool condition) {
-    if (!condition) std::abort();
-}
 
 }  // namespace
 }  // namespace resident

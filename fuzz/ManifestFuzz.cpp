@@ -9,24 +9,15 @@
 #include "crates/ContentPath.h"
 #include "crates/Manifest.h"
 #include "host/Errors.h"
+#include "support/FuzzCheck.h"
 
-namespace resident {
-
-namespace {
-
-void Check(bool condition) {
-    if (!condition) std::abort();
-}
-
-}  // namespace
-
-}  // namespace resident
+using resident::fuzz::Check;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace resident;
     crates::Manifest manifest;
     try {
-        manifest = crates::Manifest::Parse(std::string_view(reinterpret_cast<const char*>(data), size));
+        manifest = crates::Manifest::Parse(fuzz::Text(data, size));
     } catch (const host::InvalidDataError&) {
         return 0;
     }

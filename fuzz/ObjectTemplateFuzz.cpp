@@ -8,12 +8,13 @@
 #include "host/Errors.h"
 #include "host/log/Log.h"
 #include "host/object/ObjectTemplate.h"
+#include "support/FuzzCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace resident;
     std::shared_ptr<host::ObjectTemplate> parsed;
     try {
-        parsed = host::ObjectTemplate::Parse(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz");
+        parsed = host::ObjectTemplate::Parse(fuzz::Text(data, size), "fuzz");
     } catch (const host::InvalidDataError&) {
         return 0;
     }

@@ -7,12 +7,13 @@
 
 #include "host/Errors.h"
 #include "host/prefs/PreferenceStore.h"
+#include "support/FuzzCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace resident;
     host::PreferenceStore store;
     try {
-        store.Deserialize(std::string_view(reinterpret_cast<const char*>(data), size));
+        store.Deserialize(fuzz::Text(data, size));
     } catch (const host::InvalidDataError&) {
         return 0;
     }

@@ -7,11 +7,12 @@
 
 #include "host/Errors.h"
 #include "sdk/PublisherAnswer.h"
+#include "support/FuzzCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace resident;
     try {
-        const auto answer = PublisherAnswer::Parse(std::string_view(reinterpret_cast<const char*>(data), size));
+        const auto answer = PublisherAnswer::Parse(fuzz::Text(data, size));
         (void)answer.DataText("token");
         (void)answer.DataText("");
         (void)answer.Code();

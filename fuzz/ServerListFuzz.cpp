@@ -6,11 +6,12 @@
 
 #include "host/Errors.h"
 #include "registry/GameServerGroup.h"
+#include "support/FuzzCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace resident;
     try {
-        const auto group = GameServerGroup::FromJson(std::string_view(reinterpret_cast<const char*>(data), size));
+        const auto group = GameServerGroup::FromJson(fuzz::Text(data, size));
         (void)group.GetFinalResourcesKey();
     } catch (const host::InvalidDataError&) {
     }

@@ -8,14 +8,13 @@
 #include "host/Errors.h"
 #include "host/skeleton/Skeleton.h"
 #include "host/skeleton/SkeletonData.h"
+#include "support/FuzzCheck.h"
+
+using resident::fuzz::Check;
 
 namespace resident {
 
 namespace {
-
-void Check(bool condition) {
-    if (!condition) std::abort();
-}
 
 void CheckReferences(const host::SkeletonData& data) {
     const auto bones = static_cast<int>(data.bones.size());
@@ -40,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace resident;
     host::SkeletonData skeleton;
     try {
-        skeleton = host::SkeletonData::Parse(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz");
+        skeleton = host::SkeletonData::Parse(fuzz::Text(data, size), "fuzz");
     } catch (const host::InvalidDataError&) {
         return 0;
     }

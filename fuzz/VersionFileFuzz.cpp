@@ -8,24 +8,15 @@
 #include "crates/ContentPath.h"
 #include "crates/VersionFile.h"
 #include "host/Errors.h"
+#include "support/FuzzCheck.h"
 
-namespace resident {
-
-namespace {
-
-void Check(bool condition) {
-    if (!condition) std::abort();
-}
-
-}  // namespace
-
-}  // namespace resident
+using resident::fuzz::Check;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace resident;
     crates::VersionFile version;
     try {
-        version = crates::VersionFile::Parse(std::string_view(reinterpret_cast<const char*>(data), size));
+        version = crates::VersionFile::Parse(fuzz::Text(data, size));
     } catch (const host::InvalidDataError&) {
         return 0;
     }

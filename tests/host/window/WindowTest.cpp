@@ -17,6 +17,7 @@
 #include "host/window/Window.h"
 #include "support/EngineFixture.h"
 #include "support/VirtualDisplay.h"
+#include "support/WindowEvents.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -25,27 +26,11 @@
 namespace resident::host {
 namespace {
 
+using test::PushMouse;
+using test::PushQuit;
 using test::VirtualDisplay;
 
 class WindowTest : public test::EngineFixture {};
-
-void PushMouse(Uint32 type, const Window& window, int x, int y) {
-    SDL_Event e{};
-    e.type = type;
-    if (type == SDL_MOUSEMOTION) {
-        e.motion.windowID = window.id();
-        e.motion.x = x;
-        e.motion.y = y;
-    } else {
-        e.button.windowID = window.id();
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        e.button.clicks = 1;
-        e.button.x = x;
-        e.button.y = y;
-    }
-    SDL_PushEvent(&e);
-}
 
 bool Near(const std::uint8_t* p, int r, int g, int b) {
     // The display's own pointer may rest on the button and tint it.
@@ -131,9 +116,7 @@ TEST_F(WindowTest, OpensRendersTakesAClickAndCloses) {
     ASSERT_EQ(shown.width, 400);
     EXPECT_TRUE(Near(shown.at(200, 150), 0, 255, 0));
 
-    SDL_Event quit{};
-    quit.type = SDL_QUIT;
-    SDL_PushEvent(&quit);
+    PushQuit();
     Step();
     EXPECT_TRUE(window->closeRequested());
     EXPECT_TRUE(engine().quitRequested());

@@ -14,6 +14,7 @@
 #include "login/LoginView.h"
 #include "player/PlayerScreen.h"
 #include "support/VirtualDisplay.h"
+#include "support/WindowEvents.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -22,6 +23,9 @@
 namespace resident::player {
 
 namespace {
+
+using host::test::PushMouse;
+using host::test::PushQuit;
 
 // In a program of its own: the window's context must be the first the GPU device sees.
 class PlayerWindowTest : public login_test::LoginFixture {
@@ -36,24 +40,6 @@ protected:
         return std::abs(p[0] - r) <= 18 && std::abs(p[1] - g) <= 18 && std::abs(p[2] - b) <= 18;
     }
 };
-
-void PushMouse(Uint32 type, const host::Window& window, int x, int y) {
-    SDL_Event e{};
-    e.type = type;
-    if (type == SDL_MOUSEMOTION) {
-        e.motion.windowID = window.id();
-        e.motion.x = x;
-        e.motion.y = y;
-    } else {
-        e.button.windowID = window.id();
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        e.button.clicks = 1;
-        e.button.x = x;
-        e.button.y = y;
-    }
-    SDL_PushEvent(&e);
-}
 
 TEST_F(PlayerWindowTest, InAWindowTheLoginViewShowsItsBoxTakesTheClickAndCloses) {
     const std::string xvfb = host::test::VirtualDisplay::FindServer();
@@ -94,9 +80,7 @@ TEST_F(PlayerWindowTest, InAWindowTheLoginViewShowsItsBoxTakesTheClickAndCloses)
     EXPECT_EQ(answer, true);
     EXPECT_FALSE(view->MessageBoxTipsViewMgr->isShowing());
 
-    SDL_Event quit{};
-    quit.type = SDL_QUIT;
-    SDL_PushEvent(&quit);
+    PushQuit();
     Step();
     EXPECT_TRUE(engine().quitRequested());
     screen.reset();

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "PackedContent.h"
 #include "crates/AssetStore.h"
 #include "crates/AssetTypes.h"
 #include "crates/Crates.h"
@@ -16,10 +17,6 @@
 #include "host/scene/SceneObject.h"
 #include "resources/ResMgr.h"
 #include "startup/GameMgr.h"
-#include "support/ContentKey.h"
-#include "support/EngineFixture.h"
-#include "support/TestHttpServer.h"
-#include "tools/lib/ContentPacker.h"
 
 namespace resident::resources_test {
 
@@ -43,51 +40,15 @@ inline void WritePng(const fs::path& path) {
 // Common (empty-通用). Fonts: the glyph atlas English. Bundles named in `Deferred()` are left on
 // the "server" (a file:// folder), so loads from them fetch first and end frames later than loads
 // from downloaded bundles.
-class ContentFixture : public host::test::EngineFixture {
+class ContentFixture : public PackedContent {
 protected:
-    ContentFixture() {
-        const fs::path source = temp_.path() / "source";
-        Write(source / "Assets/zPak/Main/Config.txt", "config");
-        Write(source / "Assets/zPak/UI/Views/MainView.prefab",
-              R"({"name": "MainView", "children": [{"name": "Icon"}]})");
-        Write(source / "Assets/zPak/UI/Other/OtherView.prefab", R"({"name": "OtherView"})");
-        Atlas(source / "Assets/zPak/UI/Fast", "Fast", {"b", "c"}, true);
-        Atlas(source / "Assets/zPak/UI/Slow", "Slow", {"a"}, false);
-        Atlas(source / "Assets/zPak/UI/Common", "Common", {"empty-通用"}, false);
-        Game::FloatingText::DamageTextGlyphAtlas glyphs("English");
-        glyphs.SetBuildData("English", Game::FloatingText::DamageTextGlyphAtlas::CurrentSchemaVersion, "source",
-                            nullptr, nullptr, {}, {});
-        Write(source / "Assets/zPak/Fonts/English.glyphatlas", glyphs.Serialize("EnglishAtlas.png", ""));
-        WritePng(source / "Assets/zPak/Fonts/EnglishAtlas.png");
-        crates::pack::PackOptions options;
-        options.source = source;
-        options.cdn = temp_.path() / "cdn";
-        options.app = temp_.path() / "app";
-        options.signingKey = crates::test::UseContentKey(temp_.path() / "key");
-        crates::pack::ContentPacker::Pack(options);
+    ContentFixture() : PackedContent(WriteSource) {}
 
-        crates::CratesSettings::cacheFolder = temp_.path() / "cache";
-        crates::CratesSettings::verifyMode = crates::VerifyMode::Size;
-        crates::CratesSettings::autoUpdate = true;
-        crates::CratesSettings::downloadURL = "file://" + options.cdn.string();
-        ResMgr::RegisterType();
-    }
-
-    // Bundle names (folder-derived, e.g. "zpak_ui_slow") not downloaded up front.
-    virtual std::set<std::string> Deferred() const { return {"zpak_ui_slow", "zpak_ui_views"}; }
+    std::set<std::string> Deferred() const override { return {"zpak_ui_slow", "zpak_ui_views"}; }
 
     void SetUp() override {
-        Await(crates::Crates::InitializeAsync());
-        auto check = crates::Crates::CheckUpdateAsync();
-        Await(check);
-        Await(check->Download());
-        auto size = crates::Crates::GetDownloadSizeAsync({"main"});
-        Await(size);
-        std::erase_if(size->changes, [&](const crates::ManifestBundle& b) { return Deferred().count(b.name) > 0; });
-        auto download = size->DownloadAsync();
-        Await(download);
-        ASSERT_TRUE(download->succeeded()) << download->error;
-
+        DownloadContent();
+        if (HasFatalFailure()) return;
         holder_ = host::SceneObject::Create("ResMgr");
         resMgr_ = holder_->AddComponent<ResMgr>();
         GameMgr::ResMgr = resMgr_;
@@ -97,12 +58,6 @@ protected:
     }
 
     virtual bool InitialiseResMgr() const { return true; }
-
-    template <class Op>
-    void Await(const std::shared_ptr<Op>& op) {
-        ASSERT_TRUE(host::test::RunFramesUntil([&] { Step(); }, [&] { return op->isDone(); }, 10));
-        ASSERT_TRUE(op->succeeded()) << op->error;
-    }
 
     void RunUntil(const std::function<bool()>& done) {
         ASSERT_TRUE(host::test::RunFramesUntil([&] { Step(); }, done, 10));
@@ -129,11 +84,22 @@ protected:
         return store().liveHandleCount() == 0 && store().loadedBundleCount() == 0;
     }
 
-    host::test::TempDir temp_;
-    host::SceneObject* holder_ = nullptr;
-    ResMgr* resMgr_ = nullptr;
-
 private:
+    static void WriteSource(const fs::path& source) {
+        Write(source / "Assets/zPak/Main/Config.txt", "config");
+        Write(source / "Assets/zPak/UI/Views/MainView.prefab",
+              R"({"name": "MainView", "children": [{"name": "Icon"}]})");
+        Write(source / "Assets/zPak/UI/Other/OtherView.prefab", R"({"name": "OtherView"})");
+        Atlas(source / "Assets/zPak/UI/Fast", "Fast", {"b", "c"}, true);
+        Atlas(source / "Assets/zPak/UI/Slow", "Slow", {"a"}, false);
+        Atlas(source / "Assets/zPak/UI/Common", "Common", {"empty-通用"}, false);
+        Game::FloatingText::DamageTextGlyphAtlas glyphs("English");
+        glyphs.SetBuildData("English", Game::FloatingText::DamageTextGlyphAtlas::CurrentSchemaVersion, "source",
+                            nullptr, nullptr, {}, {});
+        Write(source / "Assets/zPak/Fonts/English.glyphatlas", glyphs.Serialize("EnglishAtlas.png", ""));
+        WritePng(source / "Assets/zPak/Fonts/EnglishAtlas.png");
+    }
+
     static void Atlas(const fs::path& dir, const std::string& name, std::initializer_list<std::string> sprites,
                       bool uiAtlas) {
         WritePng(dir / (name + ".png"));

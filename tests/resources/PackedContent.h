@@ -72,6 +72,20 @@ protected:
     virtual std::set<std::string> Deferred() const { return {}; }
 
     void SetUp() override {
+        DownloadContent();
+        if (HasFatalFailure()) return;
+        holder_ = host::SceneObject::Create("Resident");
+        nc_ = holder_->AddComponent<NotificationCentre>();
+        GameMgr::NC = nc_;
+        resMgr_ = holder_->AddComponent<ResMgr>();
+        GameMgr::ResMgr = resMgr_;
+        auto initial = resMgr_->Initial();
+        ASSERT_TRUE(host::test::RunFramesUntil([&] { Step(); }, [&] { return initial.isCompleted(); }, 10));
+        ASSERT_TRUE(initial.result());
+    }
+
+    // Initialises the package, checks for the update and downloads every bundle but the deferred ones.
+    void DownloadContent() {
         Await(crates::Crates::InitializeAsync());
         auto check = crates::Crates::CheckUpdateAsync();
         Await(check);
@@ -82,15 +96,6 @@ protected:
         auto download = size->DownloadAsync();
         Await(download);
         ASSERT_TRUE(download->succeeded()) << download->error;
-
-        holder_ = host::SceneObject::Create("Resident");
-        nc_ = holder_->AddComponent<NotificationCentre>();
-        GameMgr::NC = nc_;
-        resMgr_ = holder_->AddComponent<ResMgr>();
-        GameMgr::ResMgr = resMgr_;
-        auto initial = resMgr_->Initial();
-        ASSERT_TRUE(host::test::RunFramesUntil([&] { Step(); }, [&] { return initial.isCompleted(); }, 10));
-        ASSERT_TRUE(initial.result());
     }
 
     template <class Op>

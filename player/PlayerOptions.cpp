@@ -163,8 +163,9 @@ std::string PlayerUsage() {
         "runs the frame loop: in a window where a display exists, otherwise offscreen\n"
         "with the login screen in the terminal. Content comes from an embedded\n"
         "loopback server over the demo's CDN folder unless --cdn says otherwise.\n"
-        "q or Esc in the window, closing it, Ctrl-C or SIGTERM end a run, which\n"
-        "closes with one line: frames, time and where the log is.\n"
+        "q or Esc in the window, closing it, q and Enter on the terminal of a\n"
+        "headless run, Ctrl-C or SIGTERM end a run, which closes with one line:\n"
+        "frames, time and where the log is.\n"
         "\n"
         "options:\n";
     for (const auto& option : PlayerOptionTable()) {

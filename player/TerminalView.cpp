@@ -212,10 +212,43 @@ std::optional<TerminalView::Question> TerminalView::CurrentQuestion() const {
     return box;
 }
 
+bool TerminalView::IsQuit(const std::string& reply) {
+    return reply == "q" || reply == "Q" || reply == "quit";
+}
+
+void TerminalView::Quit() {
+    Finish();
+    write_("  (q: stopping)\n");
+    engine_.RequestQuit();
+}
+
+std::optional<std::string> TerminalView::NextLine() {
+    if (!typedAhead_.empty()) {
+        std::string line = std::move(typedAhead_.front());
+        typedAhead_.pop_front();
+        return line;
+    }
+    return input_ ? input_->Poll() : std::nullopt;
+}
+
+void TerminalView::WatchTypedAhead() {
+    if (!options_.prompts || !input_) return;
+    // The window has no terminal keyboard to read. A line that is not a quit
+    // waits for the question it was typed for: answers are often piped in ahead.
+    while (auto line = input_->Poll()) {
+        if (IsQuit(Trimmed(*line))) {
+            Quit();
+            return;
+        }
+        typedAhead_.push_back(std::move(*line));
+    }
+}
+
 void TerminalView::WatchQuestion() {
     const auto question = CurrentQuestion();
     if (!question) {
         prompted_.reset();
+        WatchTypedAhead();
         return;
     }
     if (question->texts != prompted_) {
@@ -228,9 +261,14 @@ void TerminalView::WatchQuestion() {
         return;
     }
     if (!options_.prompts) return;
-    if (auto reply = input_ ? input_->Poll() : std::nullopt) {
+    if (auto reply = NextLine()) {
         if (options_.echoAnswers) write_(Printable(*reply, false) + "\n");
-        Answer(*question, Trimmed(*reply));
+        const std::string answer = Trimmed(*reply);
+        if (IsQuit(answer)) {
+            Quit();
+            return;
+        }
+        Answer(*question, answer);
         return;
     }
     if (input_ && input_->closed() && !toldClosed_) {
@@ -265,7 +303,7 @@ void TerminalView::Answer(const Question& question, const std::string& reply) {
     const bool confirm = reply.empty() || reply == "y" || reply == "Y" || reply == "yes";
     const bool cancel = reply == "n" || reply == "N" || reply == "no";
     if (!confirm && !cancel) {
-        write_("  (Enter or y: confirm; n: cancel)\n> ");
+        write_("  (Enter or y: confirm; n: cancel; q: stop the player)\n> ");
         return;
     }
     prompted_.reset();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -51,7 +52,8 @@ struct TerminalViewOptions {
 // The login screen as text: one line per stage of the start-up progress with
 // its text and the login bar, updated as the flow posts progress, and each
 // message box, and the consent screen, as a prompt answered from the keyboard
-// (Enter or "y" confirms, "n" cancels, declines or goes back). It reads and
+// (Enter or "y" confirms, "n" cancels, declines or goes back; "q" stops the
+// player, asked or not). It reads and
 // clicks the views' own widgets, so the flow cannot tell it from a player.
 class TerminalView {
 public:
@@ -98,6 +100,10 @@ private:
     void OnProgress(const std::string& key, const std::string& msg, float progress);
     void DrawLine(bool force);
     void WatchQuestion();
+    void WatchTypedAhead();
+    std::optional<std::string> NextLine();
+    static bool IsQuit(const std::string& reply);
+    void Quit();
     std::optional<Question> CurrentQuestion() const;
     void Prompt(const Texts& texts);
     void Answer(const Question& question, const std::string& reply);
@@ -112,6 +118,8 @@ private:
     std::optional<Line> line_;
     bool lineOpen_ = false;
     std::optional<Texts> prompted_;
+    // Lines typed while nothing was asked, kept for the next question.
+    std::deque<std::string> typedAhead_;
     bool toldClosed_ = false;
 };
 

@@ -58,7 +58,8 @@ TEST_F(TerminalViewTest, OneLinePerStageAndTheQuestionAnsweredFromTheKeyboard) {
 
     typed->lines.push_back("maybe");
     Step();
-    EXPECT_NE(out.find("> maybe\n  (Enter or y: confirm; n: cancel)\n> "), std::string::npos) << out;
+    EXPECT_NE(out.find("> maybe\n  (Enter or y: confirm; n: cancel; q: stop the player)\n> "), std::string::npos)
+        << out;
     EXPECT_TRUE(BoxShown());
     typed->lines.push_back("");
     ASSERT_TRUE(RunUntilFinished());
@@ -78,6 +79,32 @@ TEST_F(TerminalViewTest, OneLinePerStageAndTheQuestionAnsweredFromTheKeyboard) {
               std::string::npos)
         << out;
     EXPECT_NE(out.find("100%  3.Download 下载更新  正在正在完成更新"), std::string::npos) << out;
+}
+
+TEST_F(TerminalViewTest, ALineTypedBeforeItsQuestionAnswersIt) {
+    Start({.yes = false, .prompts = true, .inPlace = false});
+    typed->lines.push_back("y");
+    ASSERT_TRUE(RunUntilFinished()) << out;
+    EXPECT_NE(out.find("== 下载更新 =="), std::string::npos) << out;
+    EXPECT_FALSE(engine().quitRequested());
+}
+
+TEST_F(TerminalViewTest, QStopsThePlayerWhileNothingIsAsked) {
+    Start({.yes = false, .prompts = true, .inPlace = false});
+    typed->lines.push_back(" q ");
+    Step();
+    EXPECT_TRUE(engine().quitRequested());
+    EXPECT_NE(out.find("(q: stopping)\n"), std::string::npos) << out;
+}
+
+TEST_F(TerminalViewTest, QAtAQuestionStopsThePlayerAndClicksNothing) {
+    Start({.yes = false, .prompts = true, .inPlace = false});
+    ASSERT_TRUE(WaitForBox());
+    Step();
+    typed->lines.push_back("q");
+    Step();
+    EXPECT_TRUE(engine().quitRequested());
+    EXPECT_TRUE(BoxShown());
 }
 
 TEST_F(TerminalViewTest, YesConfirmsEveryBox) {

@@ -16,6 +16,7 @@
 #include "host/scene/SceneObject.h"
 #include "host/skeleton/SkeletonAnimation.h"
 #include "render/HeroRelation.h"
+#include "support/ContentDownload.h"
 #include "support/ContentKey.h"
 #include "support/EngineFixture.h"
 #include "support/TestHttpServer.h"
@@ -71,12 +72,6 @@ protected:
         options.signingKey = crates::test::UseContentKey(temp_.path() / "key");
         return options;
     }
-    template <class Op>
-    void Await(const std::shared_ptr<Op>& op) {
-        ASSERT_TRUE(host::test::RunFramesUntil([&] { Step(); }, [&] { return op->isDone(); }, 10));
-        ASSERT_TRUE(op->succeeded()) << op->error;
-    }
-
     host::test::TempDir temp_;
 };
 
@@ -86,14 +81,8 @@ TEST_F(ContentAssetsTest, PackedSkeletonsAndClipsLoadThroughTheAssetReferencesOf
     crates::CratesSettings::cacheFolder = temp_.path() / "cache";
     crates::CratesSettings::verifyMode = crates::VerifyMode::Size;
     crates::CratesSettings::downloadURL = "file://" + options.cdn.string();
-    Await(crates::Crates::InitializeAsync());
-    auto check = crates::Crates::CheckUpdateAsync();
-    Await(check);
-    Await(check->Download());
-    auto size = crates::Crates::GetDownloadSizeAsync({"main"});
-    Await(size);
-    auto download = size->DownloadAsync();
-    Await(download);
+    crates::test::DownloadMainContent([&] { Step(); });
+    ASSERT_FALSE(HasFatalFailure());
 
     crates::AssetHandlePtr view = crates::Crates::LoadAsset("Assets/zPak/Views/Hero.prefab");
     auto* tpl = view->GetAsset<host::ObjectTemplate>();

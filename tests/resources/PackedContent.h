@@ -17,6 +17,7 @@
 #include "host/scene/SceneObject.h"
 #include "resources/ResMgr.h"
 #include "startup/GameMgr.h"
+#include "support/ContentDownload.h"
 #include "support/ContentKey.h"
 #include "support/EngineFixture.h"
 #include "support/TestHttpServer.h"
@@ -84,24 +85,13 @@ protected:
         ASSERT_TRUE(initial.result());
     }
 
-    // Initialises the package, checks for the update and downloads every bundle but the deferred ones.
     void DownloadContent() {
-        Await(crates::Crates::InitializeAsync());
-        auto check = crates::Crates::CheckUpdateAsync();
-        Await(check);
-        Await(check->Download());
-        auto size = crates::Crates::GetDownloadSizeAsync({"main"});
-        Await(size);
-        std::erase_if(size->changes, [&](const crates::ManifestBundle& b) { return Deferred().count(b.name) > 0; });
-        auto download = size->DownloadAsync();
-        Await(download);
-        ASSERT_TRUE(download->succeeded()) << download->error;
+        crates::test::DownloadMainContent([&] { Step(); }, Deferred());
     }
 
     template <class Op>
     void Await(const std::shared_ptr<Op>& op) {
-        ASSERT_TRUE(host::test::RunFramesUntil([&] { Step(); }, [&] { return op->isDone(); }, 10));
-        ASSERT_TRUE(op->succeeded()) << op->error;
+        crates::test::AwaitOperation([&] { Step(); }, op);
     }
 
     // The task's result, or nothing when it did not finish within `frames` frames.

@@ -10,6 +10,7 @@
 #include "crates/Crates.h"
 #include "crates/CratesSettings.h"
 #include "floatingtext/DamageTextGlyphAtlas.h"
+#include "support/ContentDownload.h"
 #include "support/ContentKey.h"
 #include "support/EngineFixture.h"
 #include "support/ProgramRun.h"
@@ -100,12 +101,6 @@ TEST(ResidentAtlasCli, WritesItsThreeFilesQuietlyOrSaysWhyNot) {
 // a glyph atlas, and what the package loads with both its textures.
 class AtlasToolOutputPacked : public host::test::EngineFixture {
 protected:
-    template <class Op>
-    void Await(const std::shared_ptr<Op>& op) {
-        ASSERT_TRUE(host::test::RunFramesUntil([&] { Step(); }, [&] { return op->isDone(); }, 10));
-        ASSERT_TRUE(op->succeeded()) << op->error;
-    }
-
     host::test::TempDir dir_;
 };
 
@@ -128,14 +123,8 @@ TEST_F(AtlasToolOutputPacked, LoadsAsAGlyphAtlasWithItsTextures) {
     crates::CratesSettings::cacheFolder = dir_.path() / "cache";
     crates::CratesSettings::autoUpdate = true;
     crates::CratesSettings::downloadURL = "file://" + cdn.string();
-    Await(crates::Crates::InitializeAsync());
-    auto check = crates::Crates::CheckUpdateAsync();
-    Await(check);
-    Await(check->Download());
-    auto size = crates::Crates::GetDownloadSizeAsync({"main"});
-    Await(size);
-    auto download = size->DownloadAsync();
-    Await(download);
+    crates::test::DownloadMainContent([&] { Step(); });
+    ASSERT_FALSE(HasFatalFailure());
 
     using Game::FloatingText::DamageTextGlyphAtlas;
     auto handle = crates::Crates::LoadAsset("Assets/zPak/Fonts/English.glyphatlas",

@@ -1,8 +1,13 @@
 #pragma once
 
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "host/math/Color.h"
 #include "host/math/Vector.h"
@@ -37,26 +42,35 @@ struct FloatingTextData {
     std::uint32_t effectFlags = 0;
 
     // RGBA8 with red in the top byte; channels clamp to 0..1, non-finite counts as 0.
-    // Inline: every live quad packs its colour every frame.
-    static std::uint32_t PackColor(host::Color color) {
-        return PackChannel(color.r) << 24 | PackChannel(color.g) << 16 | PackChannel(color.b) << 8 |
-               PackChannel(color.a);
-    }
-    static host::Color UnpackColor(std::uint32_t packed);
-    static constexpr int GetSize() { return 52; }
-
-private:
-    // Without branches, so that the compiler can keep the four channels in one
-    // register: the sum is rounded in single precision as written, clamped
-    // before converting (out-of-range floats do not convert to integers
-    // safely; NaN fails both comparisons and clamps to 0), and a non-finite
-    // channel counts as 0.
-    static std::uint32_t PackChannel(float c) {
-        float v = c * 255.0f + 0.5f;
+    // Inline: every live quad packs its colour every frame. The four channels
+    // go through one vector register without branches: each sum is rounded in
+    // single precision as written, clamped before converting (out-of-range
+    // floats do not convert to integers safely; NaN fails both comparisons and
+    // clamps to 0), and a non-finite channel counts as 0.
+    static std::uint32_t PackColor(host::Color color) { return PackColor(Lanes{color.r, color.g, color.b, color.a}); }
+    // Four single-precision lanes, what the pool's walk computes in.
+    using Lanes = float __attribute__((vector_size(16)));
+    static std::uint32_t PackColor(Lanes c) {
+        using Ints = std::int32_t __attribute__((vector_size(16)));
+        Lanes v = c * 255.0f + 0.5f;
         v = v > 0.0f ? v : 0.0f;
         v = v < 255.0f ? v : 255.0f;
-        const auto channel = static_cast<std::uint32_t>(static_cast<std::int32_t>(v));
-        return std::isfinite(c) ? channel : 0u;
+        Ints channels = __builtin_convertvector(v, Ints);
+        channels &= (std::bit_cast<Ints>(c) & 0x7f800000) != 0x7f800000;
+        // The bytes come out red first in memory; the record wants red on top.
+        static_assert(std::endian::native == std::endian::little);
+#if defined(__SSE2__)
+        // Two saturating packs narrow the lanes (already 0..255) in place of a shuffle per byte.
+        const __m128i words = _mm_packs_epi32(std::bit_cast<__m128i>(channels), std::bit_cast<__m128i>(channels));
+        return __builtin_bswap32(static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words))));
+#else
+        using Bytes = std::uint8_t __attribute__((vector_size(4)));
+        return __builtin_bswap32(std::bit_cast<std::uint32_t>(__builtin_convertvector(channels, Bytes)));
+#endif
+    }
+    static host::Color UnpackColor(std::uint32_t packed);
+    static constexpr int GetSize() {
+        return 52;
     }
 };
 

@@ -1,6 +1,8 @@
 #include "floatingtext/FloatingTextRenderer.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <string>
 
 #include "floatingtext/DamageTextGlyphAtlas.h"
@@ -165,6 +167,16 @@ const bool kShadersRegistered = [] {
     host::Shader::RegisterBuiltIn(std::string(FloatingTextRenderer::StructuredShaderName), StructuredSource());
     return true;
 }();
+
+// The records of the first `count` quads, one after another as the shader reads them.
+void CopyRecords(std::span<FloatingTextInstance* const> quads, int count, std::byte* out) {
+    constexpr std::size_t kAhead = 8;
+    const auto n = static_cast<std::size_t>(count);
+    for (std::size_t j = 0; j < n; ++j) {
+        if (j + kAhead < quads.size()) __builtin_prefetch(&quads[j + kAhead]->Data);
+        std::memcpy(out + j * sizeof(FloatingTextData), &quads[j]->Data, sizeof(FloatingTextData));
+    }
+}
 
 int BatchCount(int n, int size, int max) {
     return std::min((n + size - 1) / size, max);
@@ -405,13 +417,17 @@ void FloatingTextRenderer::PrepareStructuredBatches(std::span<FloatingTextInstan
     for (int i = 0; i < batches; ++i) {
         int first = StructuredBatchSize * i;
         int c = std::min(n - first, StructuredBatchSize);
-        for (int j = 0; j < c; ++j) {
-            const auto at = static_cast<std::size_t>(first + j);
-            if (at + 8 < instances.size()) __builtin_prefetch(&instances[at + 8]->Data);
-            _stagingDataBuffer[static_cast<std::size_t>(j)] = instances[at]->Data;
-        }
         host::GpuBuffer& buffer = *_structuredBuffers[static_cast<std::size_t>(i)];
-        buffer.SetData(_stagingDataBuffer.data(), 0, c);
+        // The records go straight into the buffer's storage; staging them first
+        // would copy every byte twice.
+        if (void* mapped = buffer.Map(0, c)) {
+            CopyRecords(instances.subspan(static_cast<std::size_t>(first)), c, static_cast<std::byte*>(mapped));
+            buffer.Unmap();
+        } else {
+            CopyRecords(instances.subspan(static_cast<std::size_t>(first)), c,
+                        reinterpret_cast<std::byte*>(_stagingDataBuffer.data()));
+            buffer.SetData(_stagingDataBuffer.data(), 0, c);
+        }
         _uploadedBytesThisFrame += FloatingTextData::GetSize() * c;
         host::PropertyBlock& block = _structuredPropBlocks[static_cast<std::size_t>(i)];
         block.SetBuffer("_TextDataBuffer", &buffer);

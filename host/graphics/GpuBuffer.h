@@ -26,6 +26,13 @@ public:
         if (sizeof(T) != static_cast<std::size_t>(stride_)) return false;
         return SetData(elements.data(), first, static_cast<int>(elements.size()));
     }
+    // Opens elements first … first+elementCount−1 for writing straight into
+    // the buffer's storage, so a caller that builds its elements anyway does
+    // not stage them first; what the range held before is undefined. Null for
+    // a range outside the buffer, an empty range or a buffer without storage.
+    // Nothing else may use the buffer until Unmap.
+    void* Map(int first, int elementCount);
+    void Unmap();
     void Release();
 
 protected:
@@ -35,6 +42,7 @@ private:
     int count_;
     int stride_;
     unsigned handle_ = 0;
+    bool mapped_ = false;
 };
 
 }  // namespace resident::host

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -191,6 +192,61 @@ TEST_F(GraphicsTest, ProceduralDrawReadsItsStorageBuffer) {
     EXPECT_EQ(right.r, 255);
     EXPECT_EQ(right.g, 255);
     EXPECT_EQ(middle.g, 0);
+}
+
+// Writing through Map replaces what the last frame drew from, and the buffer
+// refuses a second map, a range outside it and uploads while it is mapped.
+TEST_F(GraphicsTest, MappedWritesReachTheNextDraw) {
+    struct Quad {
+        float centre[4];
+        float colour[4];
+    };
+    GpuBuffer buffer(4, sizeof(Quad));
+    EXPECT_EQ(buffer.Map(3, 2), nullptr);
+    EXPECT_EQ(buffer.Map(0, 0), nullptr);
+    auto write = [&](float leftGreen) {
+        const Quad quads[2] = {{{-1, 0, 0, 0}, {1 - leftGreen, leftGreen, 0, 1}}, {{1, 0, 0, 0}, {1, 1, 0, 1}}};
+        void* at = buffer.Map(0, 2);
+        ASSERT_NE(at, nullptr);
+        EXPECT_EQ(buffer.Map(0, 1), nullptr);
+        EXPECT_FALSE(buffer.SetData(quads, 0, 2));
+        std::memcpy(at, quads, sizeof quads);
+        buffer.Unmap();
+    };
+
+    auto shader = Shader::Compile("Test/Procedural", kProceduralSource, nullptr);
+    ASSERT_NE(shader, nullptr);
+    Material material(shader.get());
+    PropertyBlock block;
+    block.SetBuffer("_Quads", &buffer);
+    struct Pass final : RenderPass {
+        Material* material;
+        PropertyBlock* block;
+        void Execute(RenderContext& context, const RenderingData&) override {
+            CommandList& list = CommandListPool::Get("test");
+            list.DrawProcedural(Matrix4::identity(), *material, 0, MeshTopology::Triangles, 12, 1, block);
+            context.ExecuteCommandList(list);
+            CommandListPool::Release(list);
+        }
+    };
+    struct Feature final : RendererFeature {
+        Pass pass;
+        void Create() override { pass.renderPassEvent = RenderPassEvent::AfterRenderingTransparents; }
+        void AddRenderPasses(CameraRenderer& renderer, const RenderingData&) override { renderer.EnqueuePass(&pass); }
+    };
+    auto feature = std::make_unique<Feature>();
+    feature->pass.material = &material;
+    feature->pass.block = &block;
+    pipeline->AddFeature(std::move(feature));
+
+    for (float green : {1.0f, 0.0f}) {
+        write(green);
+        Step();
+        Pixel left = At(target->ReadPixels(), 16, 32);
+        EXPECT_EQ(left.g, green * 255) << green;
+        EXPECT_EQ(left.r, (1 - green) * 255) << green;
+    }
+    ASSERT_TRUE(buffer.SetData(&buffer, 0, 0));  // unmapped again: uploads are taken
 }
 
 TEST_F(GraphicsTest, PassesRunAtTheirEventsBetweenBeginAndEndOfTheirCamera) {

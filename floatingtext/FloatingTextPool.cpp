@@ -58,7 +58,13 @@ void FloatingTextPool::UpdateAndRecycleFinished(float deltaTime) {
     constexpr std::size_t kAhead = 8;
     const auto count = static_cast<std::size_t>(_activeCount);
     for (std::size_t k = 0; k < count; ++k) {
-        if (k + kAhead < count) __builtin_prefetch(_instances[k + kAhead]);
+        if (k + kAhead < count) {
+            // A quad spans three cache lines; the walk reads all of them.
+            const auto* ahead = reinterpret_cast<const char*>(_instances[k + kAhead]);
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + 64);
+            __builtin_prefetch(ahead + sizeof(FloatingTextInstance) - 1);
+        }
         FloatingTextInstance* instance = _instances[k];
         instance->Update(deltaTime, cache);
         if (instance->State == FloatingTextState::Finished) {

@@ -87,11 +87,9 @@ public:
     template <class T>
     T& Service() {
         const std::size_t slot = ServiceSlot<T>();
-        if (slot < services_.size() && services_[slot]) return static_cast<T&>(*services_[slot]);
-        auto created = std::make_unique<T>(*this);
-        T& raw = *created;
-        AdoptService(slot, std::move(created));
-        return raw;
+        if (slot < services_.size() && services_[slot]) [[likely]]
+            return static_cast<T&>(*services_[slot]);
+        return CreateService<T>(slot);
     }
     // The service of type T when it was created, otherwise null.
     template <class T>
@@ -154,6 +152,14 @@ private:
         return slot;
     }
     static std::size_t NextServiceSlot();
+    // Out of line, so the lookup inlined into hot paths stays a few instructions.
+    template <class T>
+    [[gnu::noinline]] T& CreateService(std::size_t slot) {
+        auto created = std::make_unique<T>(*this);
+        T& raw = *created;
+        AdoptService(slot, std::move(created));
+        return raw;
+    }
     void AdoptService(std::size_t slot, std::unique_ptr<EngineService> service);
 
     // Indexed by service slot; destroyed in the reverse order of creation.

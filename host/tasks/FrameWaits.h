@@ -21,32 +21,38 @@ namespace host {
 
 namespace detail {
 
-class NextFrameAwaiter final : public FrameWait {
+class NextFrameAwaiter final : public FrameCountWait {
 public:
-    explicit NextFrameAwaiter(CancellationToken token) : FrameWait(std::move(token)) { SetUnconditional(); }
-    bool await_ready() const { return tokenCancelled(); }
-    // Inline: the wait a per-frame loop parks on every frame.
+    explicit NextFrameAwaiter(CancellationToken token) : FrameCountWait(std::move(token)) {}
     void await_suspend(std::coroutine_handle<> handle) {
         auto& scheduler = TaskScheduler::Current();
-        scheduler.ParkUntilUpdate(*this, handle, scheduler.currentFrame() + 1);
+        scheduler.ParkUntilUpdate(handle, &token_, scheduler.currentFrame() + 1);
     }
-    void await_resume() const { ThrowIfFailed(); }
 };
 
-class YieldAwaiter final : public FrameWait {
+// NextFrame() without a token: the wait a per-frame loop parks on every
+// frame. It holds nothing, so it adds nothing to the coroutine frame, and its
+// park is inlined into the coroutine.
+class UncancellableNextFrameAwaiter {
 public:
-    explicit YieldAwaiter(CancellationToken token) : FrameWait(std::move(token)) { SetUnconditional(); }
-    bool await_ready() const { return tokenCancelled(); }
-    void await_suspend(std::coroutine_handle<> handle);
-    void await_resume() const { ThrowIfFailed(); }
+    bool await_ready() const noexcept { return false; }
+    [[gnu::always_inline]] void await_suspend(std::coroutine_handle<> handle) {
+        auto& scheduler = TaskScheduler::Current();
+        scheduler.ParkUntilUpdate(handle, nullptr, scheduler.currentFrame() + 1);
+    }
+    void await_resume() const noexcept {}
 };
 
-class EndOfFrameAwaiter final : public FrameWait {
+class YieldAwaiter final : public FrameCountWait {
 public:
-    explicit EndOfFrameAwaiter(CancellationToken token) : FrameWait(std::move(token)) { SetUnconditional(); }
-    bool await_ready() const { return tokenCancelled(); }
+    explicit YieldAwaiter(CancellationToken token) : FrameCountWait(std::move(token)) {}
     void await_suspend(std::coroutine_handle<> handle);
-    void await_resume() const { ThrowIfFailed(); }
+};
+
+class EndOfFrameAwaiter final : public FrameCountWait {
+public:
+    explicit EndOfFrameAwaiter(CancellationToken token) : FrameCountWait(std::move(token)) {}
+    void await_suspend(std::coroutine_handle<> handle);
 };
 
 class DelayAwaiter final : public FrameWait {
@@ -63,14 +69,11 @@ private:
     TimeBase base_;
 };
 
-class DelayFrameAwaiter final : public FrameWait {
+class DelayFrameAwaiter final : public FrameCountWait {
 public:
-    DelayFrameAwaiter(int frames, CancellationToken token) : FrameWait(std::move(token)), frames_(frames) {
-        SetUnconditional();
-    }
-    bool await_ready() const { return tokenCancelled() || frames_ <= 0; }
+    DelayFrameAwaiter(int frames, CancellationToken token) : FrameCountWait(std::move(token)), frames_(frames) {}
+    bool await_ready() const { return FrameCountWait::await_ready() || frames_ <= 0; }
     void await_suspend(std::coroutine_handle<> handle);
-    void await_resume() const { ThrowIfFailed(); }
 
 private:
     int frames_;
@@ -104,7 +107,10 @@ private:
 }  // namespace detail
 
 // Resumes in the next frame's Update phase, never in the current frame.
-inline detail::NextFrameAwaiter NextFrame(CancellationToken token = {}) {
+inline detail::UncancellableNextFrameAwaiter NextFrame() {
+    return {};
+}
+inline detail::NextFrameAwaiter NextFrame(CancellationToken token) {
     return detail::NextFrameAwaiter(std::move(token));
 }
 

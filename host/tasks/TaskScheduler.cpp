@@ -38,10 +38,8 @@ std::int32_t TaskScheduler::nextEndOfFrame() const {
     return endOfFrameRun_.NextRunFrame(engine_);
 }
 
-void TaskScheduler::ParkUntilEndOfFrame(detail::FrameWait& wait, std::coroutine_handle<> handle) {
-    wait.handle_ = handle;
-    wait.earliestFrame_ = nextEndOfFrame();
-    endOfFrame_.push_back(&wait);
+void TaskScheduler::ParkUntilEndOfFrame(std::coroutine_handle<> handle, const CancellationToken& token) {
+    endOfFrame_.emplace_back(handle, token.canBeCanceled() ? &token : nullptr, nextEndOfFrame());
 }
 
 void TaskScheduler::PostToMainThread(std::coroutine_handle<> handle) {
@@ -57,12 +55,12 @@ std::size_t TaskScheduler::parkedCount() const {
 void TaskScheduler::RunUpdatePhase() {
     updateRun_.Ran(engine_.time().frameCount);
     DrainMainThreadQueue();
-    ResumeDue(update_, scratch_, true);
+    ResumeDue(update_, scratch_);
 }
 
 void TaskScheduler::RunEndOfFramePhase() {
     endOfFrameRun_.Ran(engine_.time().frameCount);
-    ResumeDue(endOfFrame_, scratch_, false);
+    ResumeDue(endOfFrame_, scratch_);
 }
 
 void TaskScheduler::DrainMainThreadQueue() {
@@ -75,50 +73,61 @@ void TaskScheduler::DrainMainThreadQueue() {
     draining_.clear();
 }
 
-void TaskScheduler::ResumeDue(std::vector<detail::FrameWait*>& parked, std::vector<detail::FrameWait*>& scratch,
-                              bool checkCondition) {
+void TaskScheduler::ResumeDue(std::vector<detail::ParkedWait>& parked, std::vector<detail::ParkedWait>& scratch) {
     if (parked.empty()) return;
     // Resumed coroutines park new waits in `parked` while we walk the old ones;
     // both lists keep their capacity, so steady state allocates nothing.
     scratch.swap(parked);
-    std::int32_t frame = engine_.time().frameCount;
+    const std::int32_t frame = engine_.time().frameCount;
     // Coroutine frames are spread over the heap and a walk over thousands of
-    // them waits on memory, so the walk asks for its waits a few steps ahead,
-    // and for the frame a wait resumes once the wait itself has arrived. Every
-    // wait not reached yet is alive (each frame is suspended at one place).
-    constexpr std::size_t kWaitsAhead = 8, kFramesAhead = 4;
+    // them waits on memory, so the walk asks for the frames a few records
+    // ahead. Every record not reached yet is alive (each frame is suspended
+    // at one place).
+    constexpr std::size_t kFramesAhead = 8;
     const std::size_t count = scratch.size();
     for (std::size_t i = 0; i < count; ++i) {
-        if (i + kWaitsAhead < count) __builtin_prefetch(scratch[i + kWaitsAhead]);
-        if (i + kFramesAhead < count) __builtin_prefetch(scratch[i + kFramesAhead]->handle_.address());
-        detail::FrameWait* wait = scratch[i];
-        if (wait->tokenCancelled()) {
-            wait->canceled_ = true;
-        } else if (wait->earliestFrame_ > frame) {
-            parked.push_back(wait);
-            continue;
-        } else if (checkCondition && !wait->unconditional_) {
-            try {
-                if (!wait->Ready()) {
-                    parked.push_back(wait);
-                    continue;
-                }
-            } catch (...) {
-                wait->error_ = std::current_exception();
+        if (i + kFramesAhead < count) __builtin_prefetch(scratch[i + kFramesAhead].handle.address());
+        // Read by field: a copy of the record on the stack would be read back
+        // across a wider store, which stalls every step.
+        const detail::ParkedWait& entry = scratch[i];
+        const std::coroutine_handle<> handle = entry.handle;
+        if (!entry.conditional) {
+            const CancellationToken* token = entry.token;
+            const bool fired = token && token->isCancellationRequested();
+            if (!fired && entry.earliestFrame > frame) {
+                parked.emplace_back(handle, token, entry.earliestFrame);
+                continue;
             }
+        } else if (!ResumesNow(*entry.wait, entry.earliestFrame, frame)) {
+            parked.emplace_back(handle, *entry.wait, entry.earliestFrame);
+            continue;
         }
-        // The wait lives in the coroutine frame; it may be gone after the resume.
-        wait->handle_.resume();
+        // The awaiter lives in the coroutine frame; it may be gone after the resume.
+        handle.resume();
     }
     scratch.clear();
 }
 
-void TaskScheduler::DestroyAll(std::vector<detail::FrameWait*>& parked) {
+bool TaskScheduler::ResumesNow(detail::FrameWait& wait, std::int32_t earliestFrame, std::int32_t frame) {
+    if (wait.tokenCancelled()) {
+        wait.canceled_ = true;
+        return true;
+    }
+    if (earliestFrame > frame) return false;
+    try {
+        return wait.Ready();
+    } catch (...) {
+        wait.error_ = std::current_exception();
+        return true;
+    }
+}
+
+void TaskScheduler::DestroyAll(std::vector<detail::ParkedWait>& parked) {
     // Destroying a frame can end other tasks, but never one parked here: each
     // frame is suspended at exactly one place.
-    std::vector<detail::FrameWait*> frames;
+    std::vector<detail::ParkedWait> frames;
     frames.swap(parked);
-    for (detail::FrameWait* wait : frames) wait->handle_.destroy();
+    for (const detail::ParkedWait& entry : frames) entry.handle.destroy();
 }
 
 }  // namespace resident::host

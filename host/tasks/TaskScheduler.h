@@ -18,19 +18,20 @@ class TaskScheduler;
 
 namespace detail {
 
-// A coroutine suspended on a frame condition. The awaiter itself derives from
-// this and lives in the suspended coroutine's frame, so parking costs no
-// allocation beyond the scheduler's reused lists.
+// A coroutine suspended on a frame condition it asks itself (a predicate, a
+// delay, an operation). The awaiter derives from this and lives in the
+// suspended coroutine's frame, so parking costs no allocation beyond the
+// scheduler's reused lists. Waits that only wait for a frame keep nothing but
+// their token: the scheduler's record of them is all they need.
 class FrameWait {
 public:
     FrameWait() = default;
     explicit FrameWait(CancellationToken token) : token_(std::move(token)) {}
     // Copies carry the token only: a wait is copied as a description (a
     // routine instruction, an awaiter before its await), never while parked.
-    FrameWait(const FrameWait& other) : token_(other.token_), unconditional_(other.unconditional_) {}
+    FrameWait(const FrameWait& other) : token_(other.token_) {}
     FrameWait& operator=(const FrameWait& other) {
         token_ = other.token_;
-        unconditional_ = other.unconditional_;
         return *this;
     }
     virtual ~FrameWait() = default;
@@ -42,23 +43,47 @@ public:
     bool tokenCancelled() const { return token_.isCancellationRequested(); }
     const CancellationToken& token() const { return token_; }
 
-protected:
-    // For waits that keep the default Ready(): the scheduler resumes them
-    // without asking.
-    void SetUnconditional() { unconditional_ = true; }
-
 private:
     friend class host::TaskScheduler;
     [[noreturn]] void ThrowFailure() const;
-    // Whether the condition holds now; only asked from `earliestFrame` on.
-    virtual bool Ready() { return true; }
+    // Whether the condition holds now; only asked from the wait's earliest frame on.
+    virtual bool Ready() = 0;
 
     CancellationToken token_;
-    std::coroutine_handle<> handle_;
-    std::int32_t earliestFrame_ = 0;
     bool canceled_ = false;
-    bool unconditional_ = false;
     std::exception_ptr error_;
+};
+
+// A wait that resumes once its frame has come, or earlier when its token
+// fires; the await then throws OperationCanceledError.
+class FrameCountWait {
+public:
+    explicit FrameCountWait(CancellationToken token) : token_(std::move(token)) {}
+    bool await_ready() const { return token_.isCancellationRequested(); }
+    void await_resume() const { token_.ThrowIfCancellationRequested(); }
+
+protected:
+    CancellationToken token_;
+};
+
+// What the scheduler keeps of one parked coroutine, in the order they parked.
+// A frame-count wait is resumed from this record alone, so the walk over
+// them reads one list front to back and each coroutine frame once.
+struct ParkedWait {
+    // Built in place in the list: a record assembled on the stack and copied
+    // in is read back across two partial stores, which stalls the park.
+    ParkedWait(std::coroutine_handle<> h, const CancellationToken* t, std::int32_t frame)
+        : handle(h), token(t), earliestFrame(frame), conditional(false) {}
+    ParkedWait(std::coroutine_handle<> h, FrameWait& w, std::int32_t frame)
+        : handle(h), wait(&w), earliestFrame(frame), conditional(true) {}
+
+    std::coroutine_handle<> handle;
+    union {
+        FrameWait* wait;                 // `conditional`: the awaiter that asks its condition
+        const CancellationToken* token;  // otherwise: its token, null when it can never fire
+    };
+    std::int32_t earliestFrame;
+    bool conditional;
 };
 
 }  // namespace detail
@@ -82,12 +107,16 @@ public:
     std::int32_t nextUpdateFrame() const;
     std::int32_t nextEndOfFrame() const;
 
-    void ParkUntilUpdate(detail::FrameWait& wait, std::coroutine_handle<> handle, std::int32_t earliestFrame) {
-        wait.handle_ = handle;
-        wait.earliestFrame_ = earliestFrame;
-        update_.push_back(&wait);
+    // Inline: the waits a per-frame loop parks on every frame.
+    // `token` lives in the awaiter while the coroutine is parked; null, or one
+    // that can never fire, is not asked.
+    void ParkUntilUpdate(std::coroutine_handle<> handle, const CancellationToken* token, std::int32_t earliestFrame) {
+        update_.emplace_back(handle, token && token->canBeCanceled() ? token : nullptr, earliestFrame);
     }
-    void ParkUntilEndOfFrame(detail::FrameWait& wait, std::coroutine_handle<> handle);
+    void ParkUntilUpdate(detail::FrameWait& wait, std::coroutine_handle<> handle, std::int32_t earliestFrame) {
+        update_.emplace_back(handle, wait, earliestFrame);
+    }
+    void ParkUntilEndOfFrame(std::coroutine_handle<> handle, const CancellationToken& token);
     // Thread-safe: the coroutine resumes on the main thread in the next Update phase.
     void PostToMainThread(std::coroutine_handle<> handle);
 
@@ -102,9 +131,11 @@ private:
     void RunEndOfFramePhase();
     void DrainMainThreadQueue();
     // Resumes the due waits of `parked`; the rest, and waits parked meanwhile, stay in it.
-    void ResumeDue(std::vector<detail::FrameWait*>& parked, std::vector<detail::FrameWait*>& scratch,
-                   bool checkCondition);
-    static void DestroyAll(std::vector<detail::FrameWait*>& parked);
+    void ResumeDue(std::vector<detail::ParkedWait>& parked, std::vector<detail::ParkedWait>& scratch);
+    // For a wait with its own condition: whether it resumes in this walk, its
+    // cancellation or failure recorded for the await to throw.
+    static bool ResumesNow(detail::FrameWait& wait, std::int32_t earliestFrame, std::int32_t frame);
+    static void DestroyAll(std::vector<detail::ParkedWait>& parked);
 
     Engine& engine_;
     std::thread::id mainThread_;
@@ -112,9 +143,9 @@ private:
     Engine::HookId endOfFrameHook_ = 0;
     FrameHookMark updateRun_;
     FrameHookMark endOfFrameRun_;
-    std::vector<detail::FrameWait*> update_;
-    std::vector<detail::FrameWait*> endOfFrame_;
-    std::vector<detail::FrameWait*> scratch_;
+    std::vector<detail::ParkedWait> update_;
+    std::vector<detail::ParkedWait> endOfFrame_;
+    std::vector<detail::ParkedWait> scratch_;
     mutable std::mutex queueMutex_;
     std::vector<std::coroutine_handle<>> mainThreadQueue_;
     std::vector<std::coroutine_handle<>> draining_;

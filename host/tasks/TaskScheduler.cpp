@@ -16,6 +16,7 @@ TaskScheduler::TaskScheduler(Engine& engine) : engine_(engine), mainThread_(engi
 }
 
 TaskScheduler::~TaskScheduler() {
+    if (lastFound_ == this) lastFound_ = nullptr;
     engine_.RemoveFrameHook(updateHook_);
     engine_.RemoveFrameHook(endOfFrameHook_);
     TaskScheduler* self = this;
@@ -28,6 +29,12 @@ TaskScheduler::~TaskScheduler() {
         posted.swap(mainThreadQueue_);
     }
     for (auto handle : posted) handle.destroy();
+}
+
+TaskScheduler& TaskScheduler::Find(Engine& engine) {
+    TaskScheduler& found = engine.Service<TaskScheduler>();
+    lastFound_ = &found;
+    return found;
 }
 
 std::int32_t TaskScheduler::nextUpdateFrame() const {

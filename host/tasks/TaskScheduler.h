@@ -99,8 +99,15 @@ public:
     TaskScheduler(const TaskScheduler&) = delete;
     TaskScheduler& operator=(const TaskScheduler&) = delete;
 
-    // The running engine's scheduler, created on first use.
-    static TaskScheduler& Current() { return Engine::Current().Service<TaskScheduler>(); }
+    // The running engine's scheduler, created on first use. Every await asks
+    // for it, so the last one found is kept beside the engine's table.
+    static TaskScheduler& Current() {
+        Engine& engine = Engine::Current();
+        TaskScheduler* last = lastFound_;
+        if (last && &last->engine_ == &engine) [[likely]]
+            return *last;
+        return Find(engine);
+    }
 
     std::int32_t currentFrame() const { return engine_.time().frameCount; }
     // The first frame whose Update phase has not run yet.
@@ -149,6 +156,11 @@ private:
     mutable std::mutex queueMutex_;
     std::vector<std::coroutine_handle<>> mainThreadQueue_;
     std::vector<std::coroutine_handle<>> draining_;
+
+    static TaskScheduler& Find(Engine& engine);
+    // Cleared when that scheduler starts going away, so a lookup made while
+    // it tears down goes to the engine's table (which no longer holds it).
+    static inline TaskScheduler* lastFound_ = nullptr;
 
     // Worker threads cannot ask for the current engine; they post to the
     // scheduler of the engine created last that is still alive.

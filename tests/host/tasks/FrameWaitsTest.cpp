@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -10,6 +11,7 @@
 #include "host/tasks/FrameWaits.h"
 #include "host/tasks/Task.h"
 #include "host/tasks/TaskCompletionSource.h"
+#include "host/time/Clock.h"
 #include "support/EngineFixture.h"
 #include "support/alloc/AllocationCounter.h"
 
@@ -346,6 +348,32 @@ TEST_F(FrameWaitsTest, SwitchToMainThreadPostsFromOtherThreadsToTheNextUpdate) {
     CancellationSource canceled;
     canceled.Cancel();
     EXPECT_EQ(StartMainThread(canceled.token()).status(), TaskStatus::Canceled);
+}
+
+Task<void> CountFrames(int& frames, int count) {
+    for (int i = 0; i < count; ++i) {
+        co_await NextFrame();
+        ++frames;
+    }
+}
+
+TEST_F(FrameWaitsTest, WaitsParkOnTheRunningEnginesSchedulerAcrossNestedEngines) {
+    int outer = 0;
+    int inner = 0;
+    Task<void> before = CountFrames(outer, 1);
+    {
+        Engine nested(std::make_unique<ManualClock>());
+        Task<void> nestedTask = CountFrames(inner, 2);
+        nested.RunFrame();
+        EXPECT_EQ(inner, 1) << "the nested engine resumes its own waits";
+        EXPECT_EQ(outer, 0);
+    }
+    EXPECT_EQ(inner, 1) << "the nested engine's frames went with it, unresumed";
+    Task<void> after = CountFrames(outer, 1);
+    Step();
+    EXPECT_EQ(outer, 2) << "waits parked before and after the nested engine both resume on this one";
+    EXPECT_TRUE(before.isCompleted());
+    EXPECT_TRUE(after.isCompleted());
 }
 
 Task<void> Spin(const bool& stop) {

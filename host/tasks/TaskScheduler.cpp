@@ -91,12 +91,15 @@ void TaskScheduler::ResumeDue(std::vector<detail::ParkedWait>& parked, std::vect
     // ahead. Every record not reached yet is alive (each frame is suspended
     // at one place).
     constexpr std::size_t kFramesAhead = 8;
+    // Resumes never touch `scratch`; held in locals, its bounds are not reread after every resume.
+    const detail::ParkedWait* const records = scratch.data();
     const std::size_t count = scratch.size();
+    const std::size_t prefetched = count > kFramesAhead ? count - kFramesAhead : 0;
     for (std::size_t i = 0; i < count; ++i) {
-        if (i + kFramesAhead < count) __builtin_prefetch(scratch[i + kFramesAhead].handle.address());
+        if (i < prefetched) __builtin_prefetch(records[i + kFramesAhead].handle.address());
         // Read by field: a copy of the record on the stack would be read back
         // across a wider store, which stalls every step.
-        const detail::ParkedWait& entry = scratch[i];
+        const detail::ParkedWait& entry = records[i];
         const std::coroutine_handle<> handle = entry.handle;
         if (!entry.conditional) {
             const CancellationToken* token = entry.token;

@@ -54,6 +54,8 @@ CancellationToken Component::destroyCancellationToken() {
 void Component::MarkDestroyed() {
     Object::MarkDestroyed();
     dead_ = true;
+    if (!live_) return;
+    if (Engine* engine = Engine::TryCurrent()) engine->OnComponentDestroyed(*this);
 }
 
 void Component::Teardown() {

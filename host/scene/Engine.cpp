@@ -77,14 +77,19 @@ void Engine::RunHooks(FramePhase phase) {
 }
 
 namespace {
+// The phase lists keep a flag in the low bit of each component's address.
+static_assert(alignof(Component) > 1);
+// Components are separate allocations, so each call starts with a cache miss
+// on the object; asking for it this many entries early hides most of it.
+constexpr std::size_t kWalkAhead = 8;
 constexpr std::uint8_t kPhaseBits[3] = {Component::kFixedUpdate, Component::kUpdate, Component::kLateUpdate};
 }  // namespace
 
 void Engine::OnComponentLive(Component& c) {
+    const bool callable = c.started_ && !c.dead_;
     for (std::size_t p = 0; p < 3; ++p) {
         if (!(c.phases_ & kPhaseBits[p])) continue;
-        c.phaseSlots_[p] = static_cast<int>(phaseLive_[p].size());
-        phaseLive_[p].push_back(&c);
+        c.phaseSlots_[p] = static_cast<int>(phaseLive_[p].Append(&c, callable));
     }
     if (!c.counted_) ++liveCount_;
     c.counted_ = true;
@@ -94,10 +99,8 @@ void Engine::OnComponentDead(Component& c) {
     for (std::size_t p = 0; p < 3; ++p) {
         const int slot = c.phaseSlots_[p];
         c.phaseSlots_[p] = -1;
-        std::vector<Component*>& list = phaseLive_[p];
-        if (slot < 0 || static_cast<std::size_t>(slot) >= list.size() || list[static_cast<std::size_t>(slot)] != &c)
-            continue;
-        list[static_cast<std::size_t>(slot)] = nullptr;
+        if (slot < 0 || !phaseLive_[p].Holds(static_cast<std::size_t>(slot), &c)) continue;
+        phaseLive_[p].Clear(static_cast<std::size_t>(slot));
         liveHoles_ = true;
     }
     if (c.counted_) --liveCount_;
@@ -105,6 +108,18 @@ void Engine::OnComponentDead(Component& c) {
     if (c.startQueued_) {
         std::replace(startQueue_.begin(), startQueue_.end(), &c, static_cast<Component*>(nullptr));
         c.startQueued_ = false;
+    }
+}
+
+void Engine::OnComponentDestroyed(Component& c) {
+    SetCallable(c, false);
+}
+
+void Engine::SetCallable(Component& c, bool callable) {
+    for (std::size_t p = 0; p < 3; ++p) {
+        const int slot = c.phaseSlots_[p];
+        if (slot < 0 || !phaseLive_[p].Holds(static_cast<std::size_t>(slot), &c)) continue;
+        phaseLive_[p].SetCallable(static_cast<std::size_t>(slot), callable);
     }
 }
 
@@ -148,6 +163,7 @@ void Engine::RunStarts() {
             c->startQueued_ = false;
             if (!c->live_ || c->started_ || c->isDestroyed()) continue;
             c->started_ = true;
+            SetCallable(*c, true);
             Guarded([c] { ComponentAccess::Start(*c); });
         }
         begin = end;
@@ -156,12 +172,13 @@ void Engine::RunStarts() {
 }
 
 template <void (*Call)(Component&)>
-void Engine::ForEachLive(std::vector<Component*>& list) {
+void Engine::ForEachLive(PhaseList& list) {
     // Components that go live during the walk are first called next frame.
     const std::size_t count = list.size();
     for (std::size_t i = 0; i < count; ++i) {
-        Component* c = list[i];
-        if (!c || !c->started_ || c->dead_) continue;
+        if (i + kWalkAhead < count) __builtin_prefetch(list.At(i + kWalkAhead));
+        Component* c = list.Callable(i);
+        if (!c) continue;
         Guarded([c] { Call(*c); });
     }
 }
@@ -177,16 +194,8 @@ void Engine::RunFixedSteps() {
 
 void Engine::Compact() {
     if (!liveHoles_) return;
-    for (std::size_t p = 0; p < 3; ++p) {
-        std::vector<Component*>& list = phaseLive_[p];
-        std::size_t out = 0;
-        for (Component* c : list) {
-            if (!c) continue;
-            c->phaseSlots_[p] = static_cast<int>(out);
-            list[out++] = c;
-        }
-        list.resize(out);
-    }
+    for (std::size_t p = 0; p < 3; ++p)
+        phaseLive_[p].Compact([p](Component& c, std::size_t slot) { c.phaseSlots_[p] = static_cast<int>(slot); });
     liveHoles_ = false;
 }
 

@@ -8,6 +8,7 @@
 
 #include "host/input/Input.h"
 #include "host/object/Object.h"
+#include "host/scene/PhaseList.h"
 #include "host/scene/SceneManager.h"
 #include "host/time/Clock.h"
 #include "host/time/Time.h"
@@ -102,6 +103,8 @@ public:
     void OnComponentLive(Component& c);
     void OnComponentDead(Component& c);
     void QueueStart(Component& c);
+    // A live component marked destroyed: no per-frame hook of it runs from now on.
+    void OnComponentDestroyed(Component& c);
     void QueueDestroy(Object& o, double atGameTime);
     void CancelQueuedDestroy(const Object& o);
     std::size_t liveComponentCount() const { return liveCount_; }
@@ -111,7 +114,8 @@ private:
     void RunStarts();
     void RunFixedSteps();
     template <void (*Call)(Component&)>
-    void ForEachLive(std::vector<Component*>& list);
+    void ForEachLive(PhaseList& list);
+    void SetCallable(Component& c, bool callable);
     void Compact();
     void EraseRemovedHooks();
     void RunHooks(FramePhase phase);
@@ -134,9 +138,8 @@ private:
     InputState input_;
     std::unique_ptr<SceneManager> scenes_;
     // The live components that override each per-frame hook (fixed, update,
-    // late), in the order they went live. A component that goes away leaves
-    // a null in its lists; the lists are compacted at the end of the frame.
-    std::vector<Component*> phaseLive_[3];
+    // late), in the order they went live; compacted at the end of the frame.
+    PhaseList phaseLive_[3];
     std::size_t liveCount_ = 0;
     bool liveHoles_ = false;
     std::vector<Component*> startQueue_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <exception>
 
 #include "host/log/Log.h"
@@ -31,10 +32,30 @@ bool SceneObjectGone(const NC_Observer& record) {
     }
 }
 
-// Delivers one record; true when the record was retired by this delivery.
-// Kept in this unit so that the walk calls it directly, not through the
-// library's symbol table.
-inline bool Deliver(NC_Observer& record, Notify& no) {
+// Calls the record's callbacks. Each is read again just before its call: the
+// first may clear or replace the second.
+inline void Invoke(NC_Observer& record, Notify& no) {
+    try {
+        if (record.Action) record.Action();
+        if (record.Action2) record.Action2(no);
+    } catch (...) {
+        ReportFailure(no);
+    }
+}
+
+// A once record is retired after its delivery; the callback may have made it
+// one, so this is read after the call.
+inline bool RetireIfOnce(NC_Observer& record) {
+    if (!record.RunOnce) [[likely]]
+        return false;
+    record.WaitRemove = true;
+    record.Listener = {};
+    return true;
+}
+
+// Delivers one record with every rule applied; true when the record was
+// retired by this delivery.
+[[gnu::noinline]] bool DeliverChecked(NC_Observer& record, Notify& no) {
     if (ListenerGone(record.Listener)) {
         record.WaitRemove = true;
         return true;
@@ -46,22 +67,41 @@ inline bool Deliver(NC_Observer& record, Notify& no) {
         }
         if (!record.SceneObject->activeInHierarchy() && !record.IgnoreDisable) return false;
     }
-    if (record.Enable) {
-        try {
-            if (record.Action) record.Action();
-            if (record.Action2) record.Action2(no);
-        } catch (...) {
-            ReportFailure(no);
-        }
-    }
-    if (!record.RunOnce) return false;
-    record.WaitRemove = true;
-    record.Listener = {};
-    return true;
+    if (record.Enable) Invoke(record, no);
+    return RetireIfOnce(record);
+}
+
+// The common record (an enabled registration of a living owner without a
+// scene binding) costs a few flag reads and the call; every other record
+// goes through DeliverChecked, which applies the same rules in full.
+[[gnu::always_inline]] inline bool Deliver(NC_Observer& record, Notify& no) {
+    if (record.ControlByScene | !record.Enable || ListenerGone(record.Listener)) [[unlikely]]
+        return DeliverChecked(record, no);
+    Invoke(record, no);
+    return RetireIfOnce(record);
 }
 
 bool Retired(const NC_ObserverPtr& record) {
     return record->WaitRemove;
+}
+
+std::uint64_t Load8(const char* bytes) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+// Equal text, compared a word at a time without a library call: notification
+// names are a few words long and this runs on every post.
+inline bool SameText(const std::string& held, std::string_view text) {
+    const std::size_t n = text.size();
+    if (held.size() != n) return false;
+    const char* a = held.data();
+    const char* b = text.data();
+    if (n < 8) return std::equal(a, a + n, b);
+    for (std::size_t i = 0; i + 8 < n; i += 8)
+        if (Load8(a + i) != Load8(b + i)) return false;
+    return Load8(a + n - 8) == Load8(b + n - 8);
 }
 
 std::uint64_t NextSerial() {
@@ -148,12 +188,14 @@ NC_ObserverPtr NotificationCentre::Add_Internal(const host::Owner& observer, std
     record->Listener = observer;
     record->CreateIndex = ++entry.createIndex;
     entry.list->push_back(record);
+    ++listEdits_;
     entry.sorted = false;
     return record;
 }
 
 template <class Pred>
 void NotificationCentre::EraseRecords(ObserverList& list, Pred drop) {
+    ++listEdits_;
     if (postDepth_ == 0) {
         std::erase_if(list, drop);
         return;
@@ -229,12 +271,35 @@ inline Notify& NotificationCentre::TakeScratch() {
     return *slot;
 }
 
+inline Notify* NotificationCentre::ReadyScratch(std::string_view key) {
+    if (postDepth_ >= scratch_.size()) [[unlikely]]
+        return nullptr;
+    const std::shared_ptr<Notify>& slot = scratch_[postDepth_];
+    Notify& no = *slot;
+    const bool empty = !no.data && no.Sender.identity() == nullptr && !no.Sender.isEngineObject();
+    if (!empty || slot.use_count() != 1 || !SameText(no.Key, key)) [[unlikely]]
+        return nullptr;
+    return &no;
+}
+
+Notify& NotificationCentre::PrepareScratch(std::string_view key) {
+    Notify& no = TakeScratch();
+    // Posts of one name in a row find it in place already.
+    if (no.Key != key) no.Key.assign(key);
+    if (no.Sender.identity() != nullptr || no.Sender.isEngineObject()) no.Sender = {};
+    if (no.data) no.data.reset();
+    return no;
+}
+
 void NotificationCentre::Post(std::string_view key) {
     if (key.empty()) {
         host::Log::Info("Null name sent to Post.");
         return;
     }
-    if (KeyEntry* entry = Find(key)) PostOwn(*entry, key, nullptr);
+    KeyEntry* entry = Find(key);
+    if (!entry) return;
+    Notify* no = ReadyScratch(key);
+    Walk(*entry, no ? *no : PrepareScratch(key));
 }
 
 void NotificationCentre::Post(std::string_view key, std::shared_ptr<NotifyTable> table) {
@@ -246,6 +311,15 @@ void NotificationCentre::Post(std::string_view key, std::shared_ptr<NotifyTable>
 }
 
 void NotificationCentre::Post(const NotificationKey& key) {
+    // A remembered entry implies a name: nothing registers under an empty one.
+    if (key.centre_ != serial_) [[unlikely]]
+        return PostFirst(key);
+    KeyEntry& entry = *static_cast<KeyEntry*>(key.entry_);
+    Notify* no = ReadyScratch(key.name());
+    Walk(entry, no ? *no : PrepareScratch(key.name()));
+}
+
+void NotificationCentre::PostFirst(const NotificationKey& key) {
     if (key.name().empty()) {
         host::Log::Info("Null name sent to Post.");
         return;
@@ -270,16 +344,10 @@ void NotificationCentre::Post(std::string_view key, Notify& notify) {
     if (KeyEntry* entry = Find(notify.Key)) Walk(*entry, notify);
 }
 
-inline void NotificationCentre::PostOwn(KeyEntry& entry, std::string_view key, std::shared_ptr<NotifyTable>* table) {
+void NotificationCentre::PostOwn(KeyEntry& entry, std::string_view key, std::shared_ptr<NotifyTable>* table) {
     const std::size_t depth = postDepth_;
-    Notify& no = TakeScratch();
-    // Posts of one name in a row find it in place already.
-    if (no.Key != key) no.Key.assign(key);
-    if (no.Sender.identity() != nullptr || no.Sender.isEngineObject()) no.Sender = {};
-    if (table)
-        no.data = std::move(*table);
-    else if (no.data)
-        no.data.reset();
+    Notify& no = PrepareScratch(key);
+    if (table) no.data = std::move(*table);
     Walk(entry, no);
     // Unless an observer kept the record, the table is the poster's again.
     if (table && scratch_[depth].use_count() == 1) scratch_[depth]->data.reset();
@@ -291,6 +359,7 @@ void NotificationCentre::SortKey(KeyEntry& entry) {
         return a->CreateIndex < b->CreateIndex;
     };
     entry.sorted = true;
+    ++listEdits_;
     if (entry.walkers == 0) {
         std::stable_sort(entry.list->begin(), entry.list->end(), byPriority);
         return;
@@ -303,14 +372,27 @@ void NotificationCentre::SortKey(KeyEntry& entry) {
     entry.walkers = 0;
 }
 
-inline void NotificationCentre::Walk(KeyEntry& entry, Notify& no) {
-    if (!entry.sorted) SortKey(entry);
+[[gnu::always_inline]] inline void NotificationCentre::Walk(KeyEntry& entry, Notify& no) {
+    if (!entry.sorted) [[unlikely]]
+        SortKey(entry);
     WalkScope walk(*this, entry);
     ObserverList& list = walk.list();
     bool removalPending = false;
-    // By index and reading the length at every step: a callback may append to
-    // the list (and move its storage) or remove from it.
-    for (std::size_t i = 0; i < list.size(); ++i) removalPending |= Deliver(*list[i], no);
+    // By index: a callback may append to the list (and move its storage) or
+    // remove from it. The walk keeps the list's storage and length at hand
+    // and reads them again only after a callback changed some list, so that
+    // the next record's address does not wait on a reload after every call.
+    std::uint64_t seen = listEdits_;
+    NC_ObserverPtr* records = list.data();
+    std::size_t count = list.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        removalPending |= Deliver(*records[i], no);
+        if (listEdits_ != seen) [[unlikely]] {
+            seen = listEdits_;
+            records = list.data();
+            count = list.size();
+        }
+    }
     if (removalPending) EraseRecords(list, Retired);
 }
 

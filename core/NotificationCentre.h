@@ -17,7 +17,8 @@ namespace resident {
 // by priority and registration order on the first post after it changed, and
 // the sorted list is reused until the next registration or removal. Callbacks
 // may post, register and remove while a delivery runs: the walk goes by index
-// over the list it started with and reads its length at every step. A sort
+// over the list it started with and sees every change made to it (appended
+// records are delivered in the same walk). A sort
 // while a walk is on the list puts the sorted records in a new list and leaves
 // the walk on the old one.
 //
@@ -70,6 +71,8 @@ private:
     NC_ObserverPtr BindToView(NC_ObserverPtr record, host::SceneObject* observer);
     KeyEntry* Find(std::string_view key);
     KeyEntry* Find(const NotificationKey& key);
+    // A post through a key that does not know its entry in this centre yet.
+    void PostFirst(const NotificationKey& key);
     // Delivers a record of the centre's own, with `table` as its payload.
     void PostOwn(KeyEntry& entry, std::string_view key, std::shared_ptr<NotifyTable>* table);
     void Walk(KeyEntry& entry, Notify& no);
@@ -82,10 +85,17 @@ private:
     // A record the centre delivers itself, reused across posts at the same
     // nesting depth so that posting allocates nothing once warmed up.
     Notify& TakeScratch();
+    // The scratch record of this depth when it can be delivered as it stands
+    // (nobody kept it, it names `key`, it carries no sender or payload), else null.
+    Notify* ReadyScratch(std::string_view key);
+    // The scratch record of this depth made ready to deliver `key`.
+    [[gnu::noinline]] Notify& PrepareScratch(std::string_view key);
 
     StringMap<KeyEntry> _events;
     std::vector<std::shared_ptr<Notify>> scratch_;
     std::size_t postDepth_ = 0;
+    // Goes up at every change to any key's list, so a walk knows when to read its list's storage again.
+    std::uint64_t listEdits_ = 0;
     std::vector<NC_ObserverPtr> retiredRecords_;
     std::vector<std::unique_ptr<ObserverList>> retiredLists_;
     // Tells this centre's cached key entries from those of a centre that used to be at its address.

@@ -136,7 +136,16 @@ constexpr int kOwners = 6;  // the first half plain, the rest scene objects
 // What a record's callback does when it runs (the same for the record of the
 // same number in both worlds).
 struct Reaction {
-    enum Kind { Nothing, PostKey, AddRecord, RemoveOwner, RemoveNaked, DestroyOwner, DisableRecord } kind = Nothing;
+    enum Kind {
+        Nothing,
+        PostKey,
+        AddRecord,
+        RemoveOwner,
+        RemoveNaked,
+        DestroyOwner,
+        DisableRecord,
+        OnceRecord
+    } kind = Nothing;
     int key = 0;
     int owner = 0;
     int record = 0;
@@ -216,7 +225,7 @@ private:
         std::vector<Reaction> reactions(64);
         for (auto& r : reactions) {
             int roll = static_cast<int>(random() % 16);
-            r.kind = roll < 8 ? Reaction::Nothing : static_cast<Reaction::Kind>(1 + roll % 6);
+            r.kind = roll < 8 ? Reaction::Nothing : static_cast<Reaction::Kind>(1 + roll % 7);
             r.key = static_cast<int>(random() % kKeys.size());
             r.owner = static_cast<int>(random() % kOwners);
             r.record = static_cast<int>(random() % 64);
@@ -247,6 +256,9 @@ private:
                 break;
             case Reaction::DisableRecord:
                 if (NC_Observer* record = Record(r.record)) record->SetEnable(!record->Enable);
+                break;
+            case Reaction::OnceRecord:  // the record being delivered turns itself into a once record
+                if (NC_Observer* record = Record(id)) record->SetOnce();
                 break;
             case Reaction::Nothing:
                 break;

@@ -115,15 +115,23 @@ std::uint64_t NextSerial() {
 // the post depth, also when an exception escapes a callback's catch (none
 // should, but the counts must stay true). When the outermost walk ends, what
 // was retired during it is let go.
+//
+// Both counts are put back from the values the walk found rather than
+// decremented: nested walks undo their own steps, so the values match, and
+// a plain store does not make the next post wait for a load that follows
+// this post's stores.
 class NotificationCentre::WalkScope {
 public:
-    WalkScope(NotificationCentre& centre, KeyEntry& entry) : centre_(centre), entry_(entry), list_(*entry.list) {
-        ++centre_.postDepth_;
-        ++entry_.walkers;
+    WalkScope(NotificationCentre& centre, KeyEntry& entry)
+        : centre_(centre), entry_(entry), list_(*entry.list), depth_(centre.postDepth_), walkers_(entry.walkers) {
+        centre_.postDepth_ = depth_ + 1;
+        entry_.walkers = walkers_ + 1;
     }
     ~WalkScope() {
-        if (entry_.list.get() == &list_) --entry_.walkers;
-        if (--centre_.postDepth_ == 0 && !(centre_.retiredRecords_.empty() && centre_.retiredLists_.empty()))
+        // A sort during the walk gave the entry a new list with counts of its own.
+        if (entry_.list.get() == &list_) entry_.walkers = walkers_;
+        centre_.postDepth_ = depth_;
+        if (depth_ == 0 && !(centre_.retiredRecords_.empty() && centre_.retiredLists_.empty()))
             centre_.ReleaseRetired();
     }
     WalkScope(const WalkScope&) = delete;
@@ -135,6 +143,8 @@ private:
     NotificationCentre& centre_;
     KeyEntry& entry_;
     ObserverList& list_;
+    const std::size_t depth_;
+    const std::uint32_t walkers_;
 };
 
 NotificationCentre::NotificationCentre() : serial_(NextSerial()) {}

@@ -385,16 +385,19 @@ void NotificationCentre::SortKey(KeyEntry& entry) {
 [[gnu::always_inline]] inline void NotificationCentre::Walk(KeyEntry& entry, Notify& no) {
     if (!entry.sorted) [[unlikely]]
         SortKey(entry);
-    WalkScope walk(*this, entry);
-    ObserverList& list = walk.list();
-    bool removalPending = false;
     // By index: a callback may append to the list (and move its storage) or
     // remove from it. The walk keeps the list's storage and length at hand
     // and reads them again only after a callback changed some list, so that
     // the next record's address does not wait on a reload after every call.
+    // They are read before the walk counts itself: a load that follows a
+    // store to an address equal in its low bits waits for that store, and
+    // where the heap puts the list decides whether they are.
+    ObserverList& list = *entry.list;
     std::uint64_t seen = listEdits_;
     NC_ObserverPtr* records = list.data();
     std::size_t count = list.size();
+    WalkScope walk(*this, entry);
+    bool removalPending = false;
     for (std::size_t i = 0; i < count; ++i) {
         removalPending |= Deliver(*records[i], no);
         if (listEdits_ != seen) [[unlikely]] {

@@ -82,7 +82,6 @@ AssetIndex::Builder::Builder(std::size_t entries, std::size_t textBytes, Mode mo
     s.mask = s.slots.size() - 1;
     s.bits = static_cast<unsigned>(std::countr_zero(s.slots.size()));
     if (mode_ == Mode::Direct) return;
-    staged_ = Uninitialised<Staged>(entries * 3);
     groupBits_ = s.bits - kSliceBits;
     groupSizes_ = std::make_unique<std::size_t[]>(std::size_t{1} << groupBits_);
 }
@@ -186,10 +185,12 @@ std::size_t AssetIndex::Builder::GroupOf(std::uint32_t tag) const {
     return static_cast<std::uint32_t>(tag << 1) >> (32 - groupBits_);
 }
 
-// The key's text was just written, so hashing it here costs no miss.
+// The key's text was just written, so hashing it here costs no miss. The
+// pairs wait in the table itself, which has room for a third more keys than
+// any list can have, so the only memory the build adds is one copy of them.
 void AssetIndex::Builder::Stage(std::uint32_t key) {
     const std::uint32_t tag = Tag(Hash(storage_->Key(key)));
-    staged_[stagedCount_++] = {tag, key};
+    storage_->slots[stagedCount_++] = {tag, key};
     ++groupSizes_[GroupOf(tag)];
 }
 
@@ -206,9 +207,8 @@ void AssetIndex::Builder::PlaceStaged() {
         next[g] = at;
         at += groupSizes_[g];
     }
-    auto grouped = Uninitialised<Staged>(stagedCount_);
-    for (std::size_t i = 0; i < stagedCount_; ++i) grouped[next[GroupOf(staged_[i].tag)]++] = staged_[i];
-    staged_.reset();
+    auto grouped = Uninitialised<Storage::Slot>(stagedCount_);
+    for (std::size_t i = 0; i < stagedCount_; ++i) grouped[next[GroupOf(s.slots[i].tag)]++] = s.slots[i];
     const std::size_t slice = std::size_t{1} << kSliceBits;
     for (std::size_t g = 0, i = 0; g < groups; ++g) {
         ClearThrough(std::min((g + 2) * slice, s.slots.size()) - 1);
@@ -216,7 +216,7 @@ void AssetIndex::Builder::PlaceStaged() {
         // shortens the wait on the probe's first load.
         for (const std::size_t end = next[g]; i < end; ++i) {
             if (i + kAhead < end) __builtin_prefetch(&s.slots[asset_key::HomeOfTag(grouped[i + kAhead].tag, s.bits)], 1, 3);
-            Place({grouped[i].tag, grouped[i].key});
+            Place(grouped[i]);
         }
     }
     s.keys = stagedCount_;

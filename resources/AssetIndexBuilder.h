@@ -60,11 +60,7 @@ private:
     Pending queue_[kQueue] = {};
     std::size_t first_ = 0;
     std::size_t queued_ = 0;
-    // Staged: every key so far, in list order, and how many land in each group.
-    struct Staged {
-        std::uint32_t tag, key;
-    };
-    std::unique_ptr<Staged[]> staged_;
+    // Staged: how many keys there are so far, and how many land in each group.
     std::size_t stagedCount_ = 0;
     unsigned groupBits_ = 0;
     std::unique_ptr<std::size_t[]> groupSizes_;

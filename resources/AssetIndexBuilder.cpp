@@ -222,18 +222,26 @@ void AssetIndex::Builder::PlaceStaged() {
     s.keys = stagedCount_;
 }
 
+// The probe loop is the build's hottest: it keeps the table's fields in
+// registers, and leaves the rare tag match to a call of its own.
 void AssetIndex::Builder::Place(Storage::Slot staged) {
-    Storage& s = *storage_;
-    for (std::size_t i = asset_key::HomeOfTag(staged.tag, s.bits);; i = (i + 1) & s.mask) {
-        if (i >= cleared_) ClearThrough(i);
-        Storage::Slot& slot = s.slots[i];
-        if (slot.tag == 0) {
-            slot = staged;
-            return;
-        }
-        if (slot.tag == staged.tag && s.Key(slot.key) == s.Key(staged.key))
-            Fault("duplicate key \"" + std::string(s.Key(staged.key)) + "\"");
+    Storage::Slot* const slots = storage_->slots.data();
+    const std::size_t mask = storage_->mask;
+    std::size_t i = asset_key::HomeOfTag(staged.tag, storage_->bits);
+    for (;; i = (i + 1) & mask) {
+        if (i >= cleared_) [[unlikely]]
+            ClearThrough(i);
+        const std::uint32_t tag = slots[i].tag;
+        if (tag == 0) break;
+        if (tag == staged.tag) [[unlikely]]
+            RefuseRepeat(slots[i], staged);
     }
+    slots[i] = staged;
+}
+
+void AssetIndex::Builder::RefuseRepeat(Storage::Slot present, Storage::Slot staged) const {
+    const std::string_view key = storage_->Key(staged.key);
+    if (storage_->Key(present.key) == key) Fault("duplicate key \"" + std::string(key) + "\"");
 }
 
 void AssetIndex::Builder::ClearThrough(std::size_t slot) {

@@ -51,6 +51,7 @@ private:
     void Stage(std::uint32_t key);
     void PlaceStaged();
     void Place(Storage::Slot staged);
+    [[gnu::noinline]] void RefuseRepeat(Storage::Slot present, Storage::Slot staged) const;
     void ClearThrough(std::size_t slot);
     std::size_t GroupOf(std::uint32_t tag) const;
 

@@ -1,59 +1,20 @@
 #include "resources/AssetIndex.h"
 
-#include <sys/mman.h>
-
-#include <bit>
-#include <cstring>
 #include <stdexcept>
 
 #include "host/Errors.h"
 #include "host/text/Utf16.h"
 #include "host/text/Utf8.h"
+#include "resources/AssetIndexBuilder.h"
+#include "resources/AssetKeyHash.h"
 
 namespace resident {
 
 namespace {
 
 using Storage = AssetIndex::Storage;
+using asset_key::Load64;
 constexpr std::string_view kZPak = "Assets/zPak/";
-
-std::uint64_t Load64(const char* p) {
-    std::uint64_t v;
-    std::memcpy(&v, p, 8);
-    return v;
-}
-
-std::uint64_t Mix(std::uint64_t a, std::uint64_t b) {
-    __extension__ typedef unsigned __int128 Wide;  // the 64 x 64 -> 128-bit multiply
-    const Wide product = static_cast<Wide>(a) * b;
-    return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
-}
-
-// A multiply-mix hash over 16-byte steps: keys are short paths, and the
-// table needs speed far more than resistance to chosen collisions (the list
-// is signed content).
-std::uint64_t Hash(std::string_view key) {
-    constexpr std::uint64_t k0 = 0xa0761d6478bd642full, k1 = 0xe7037ed1a0b428dbull, k2 = 0x8ebc6af09c88c6e3ull;
-    const char* p = key.data();
-    std::size_t n = key.size();
-    std::uint64_t h = k0 ^ n;
-    for (; n >= 16; p += 16, n -= 16) h = Mix(Load64(p) ^ k1, Load64(p + 8) ^ h);
-    if (n >= 8) {
-        h = Mix(Load64(p) ^ k2, h ^ k1);
-        p += 8;
-        n -= 8;
-    }
-    if (n > 0) {
-        std::uint64_t tail = 0;
-        std::memcpy(&tail, p, n);
-        h = Mix(tail ^ k1, h ^ k2);
-    }
-    return Mix(h ^ k0, k1);
-}
-
-std::uint32_t Tag(std::uint64_t hash) {
-    return static_cast<std::uint32_t>(hash >> 32) | 0x80000000u;
-}
 
 bool IsAscii(std::string_view text) {
     std::size_t i = 0;
@@ -132,123 +93,6 @@ private:
 
 }  // namespace
 
-// Fills the storage entry by entry, refusing a key that is already present.
-class AssetIndex::Builder {
-public:
-    Builder(std::size_t entries, std::size_t textBytes) : storage_(std::make_shared<Storage>()) {
-        storage_->records.reserve(entries);
-        storage_->text.reserve(textBytes);
-        // At most three keys per entry, the table at most 75 % full.
-        Allocate(storage_->slots, std::bit_ceil(std::max<std::size_t>(16, entries * 4)));
-        storage_->mask = storage_->slots.size() - 1;
-    }
-
-    void Add(std::optional<std::string_view> name, std::optional<std::string_view> ex,
-             std::optional<std::string_view> dir, bool uiAtlas) {
-        // Nothing can name an entry without a name; a key "" would only shadow real ones.
-        if (!name || name->empty()) return;
-        Storage& s = *storage_;
-        if (s.text.size() + dir.value_or("").size() + name->size() + ex.value_or("").size() + 1 > UINT32_MAX ||
-            s.records.size() >= (UINT32_MAX >> 2))
-            Fault("list too large");
-        Storage::Record record;
-        record.at = static_cast<std::uint32_t>(s.text.size());
-        record.dirLength = static_cast<std::uint32_t>(dir.value_or("").size());
-        record.nameLength = static_cast<std::uint32_t>(name->size());
-        record.exLength = static_cast<std::uint32_t>(ex.value_or("").size());
-        record.flags = static_cast<std::uint8_t>(Storage::HasName | (ex ? Storage::HasEx : 0) |
-                                                 (dir ? Storage::HasDir : 0) | (uiAtlas ? Storage::UIAtlas : 0));
-        s.text.append(dir.value_or("")).append(1, '/').append(*name).append(ex.value_or(""));
-        const auto index = static_cast<std::uint32_t>(s.records.size());
-        s.records.push_back(record);
-        Queue(index << 2 | Storage::Bare);
-        Queue(index << 2 | Storage::Full);
-        if (dir && dir->starts_with(kZPak)) Queue(index << 2 | Storage::Short);
-    }
-
-    AssetIndex Finish() && {
-        while (queued_ > 0) InsertOldest();
-        return AssetIndex(std::move(storage_), false);
-    }
-
-private:
-    // Each key lands on a random slot, and past a few thousand entries every
-    // landing is a cache miss. Keys wait here a few places, their slot
-    // prefetched, so that the misses overlap instead of coming one by one.
-    static constexpr std::size_t kQueue = 16;
-    struct Pending {
-        std::uint32_t key;
-        std::uint64_t hash;
-    };
-
-    void Queue(std::uint32_t key) {
-        Storage& s = *storage_;
-        if ((s.keys + queued_ + 1) * 4 > s.slots.size() * 3) {
-            while (queued_ > 0) InsertOldest();
-            Grow();
-        }
-        if (queued_ == kQueue) InsertOldest();
-        const std::uint64_t hash = Hash(s.Key(key));
-        __builtin_prefetch(&s.slots[hash & s.mask], 1);
-        queue_[(first_ + queued_) % kQueue] = {key, hash};
-        ++queued_;
-    }
-
-    void InsertOldest() {
-        const Pending next = queue_[first_];
-        first_ = (first_ + 1) % kQueue;
-        --queued_;
-        Insert(next.key, next.hash);
-    }
-
-    void Insert(std::uint32_t key, std::uint64_t hash) {
-        Storage& s = *storage_;
-        const std::string_view text = s.Key(key);
-        const std::uint32_t tag = Tag(hash);
-        for (std::size_t i = hash & s.mask;; i = (i + 1) & s.mask) {
-            Storage::Slot& slot = s.slots[i];
-            if (slot.tag == 0) {
-                slot = {tag, key};
-                break;
-            }
-            if (slot.tag == tag && s.Key(slot.key) == text) Fault("duplicate key \"" + std::string(text) + "\"");
-        }
-        ++s.keys;
-        if (s.records[key >> 2].flags & Storage::UIAtlas) ++s.uiAtlasKeys;
-    }
-
-    // A large table is probed at random: on huge pages its probes stop
-    // missing the TLB as well as the cache. Asked for before the first touch.
-    static void Allocate(std::vector<Storage::Slot>& slots, std::size_t capacity) {
-        slots.reserve(capacity);
-        constexpr std::uintptr_t kHuge = 2u << 20;
-        const auto begin = (reinterpret_cast<std::uintptr_t>(slots.data()) + kHuge - 1) & ~(kHuge - 1);
-        const auto end = (reinterpret_cast<std::uintptr_t>(slots.data() + capacity)) & ~(kHuge - 1);
-        if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-        slots.resize(capacity);
-    }
-
-    // Only when the entry count was a guess.
-    void Grow() {
-        Storage& s = *storage_;
-        std::vector<Storage::Slot> old;
-        Allocate(old, s.slots.size() * 2);
-        old.swap(s.slots);
-        s.mask = s.slots.size() - 1;
-        for (const auto& slot : old) {
-            if (slot.tag == 0) continue;
-            std::size_t i = Hash(s.Key(slot.key)) & s.mask;
-            while (s.slots[i].tag != 0) i = (i + 1) & s.mask;
-            s.slots[i] = slot;
-        }
-    }
-
-    std::shared_ptr<Storage> storage_;
-    Pending queue_[kQueue] = {};
-    std::size_t first_ = 0;
-    std::size_t queued_ = 0;
-};
-
 std::string_view Storage::Key(std::uint32_t key) const {
     const Record& r = records[key >> 2];
     const char* base = text.data() + r.at;
@@ -277,8 +121,8 @@ AssetIndex::Entry Storage::EntryAt(std::uint32_t record) const {
 }
 
 const Storage::Slot* Storage::Lookup(std::string_view key, std::uint64_t hash) const {
-    const std::uint32_t tag = Tag(hash);
-    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    const std::uint32_t tag = asset_key::Tag(hash);
+    for (std::size_t i = asset_key::Home(hash, bits);; i = (i + 1) & mask) {
         const Slot& slot = slots[i];
         if (slot.tag == 0) return nullptr;
         if (slot.tag == tag && Key(slot.key) == key) return &slot;
@@ -300,7 +144,7 @@ std::string AssetIndex::Entry::FullPath() const {
     return path.append(dir).append(1, '/').append(name).append(ex);
 }
 
-AssetIndex::AssetIndex() : AssetIndex(Builder(0, 0).Finish()) {}
+AssetIndex::AssetIndex() : AssetIndex(Builder(0, 0, Builder::Mode::Direct).Finish()) {}
 
 AssetIndex::AssetIndex(std::shared_ptr<const Storage> storage, bool uiAtlasOnly)
     : storage_(std::move(storage)),
@@ -308,35 +152,54 @@ AssetIndex::AssetIndex(std::shared_ptr<const Storage> storage, bool uiAtlasOnly)
       size_(uiAtlasOnly ? storage_->uiAtlasKeys : storage_->keys) {}
 
 std::optional<AssetIndex> AssetIndex::Read(host::crypto::ByteSpan bytes) {
-    ListReader reader(bytes);
-    const std::int32_t count = reader.Int32();
+    ListReader header(bytes);
+    const std::int32_t count = header.Int32();
     if (count == -1) return std::nullopt;
     if (count < 0) Fault("invalid entry count");
     // Every entry takes at least its member-count byte.
-    if (static_cast<std::size_t>(count) > reader.remaining()) Fault("unexpected end of data");
+    if (static_cast<std::size_t>(count) > header.remaining()) Fault("unexpected end of data");
     // UTF-16 text grows by half at most in UTF-8; each entry adds one '/'.
-    Builder builder(static_cast<std::size_t>(count), bytes.size() / 2 * 3 + static_cast<std::size_t>(count));
-    std::string scratch[3];
-    for (std::int32_t i = 0; i < count; ++i) {
-        const std::uint8_t members = reader.Byte();
-        if (members == 255) Fault("null entry");
-        if (members > 4) Fault("invalid member count");
-        std::optional<std::string_view> name, ex, dir;
-        if (members > 0) name = reader.String(scratch[0]);
-        if (members > 1) ex = reader.String(scratch[1]);
-        if (members > 2) dir = reader.String(scratch[2]);
-        const bool uiAtlas = members > 3 && reader.Bool();
-        builder.Add(name, ex, dir, uiAtlas);
-    }
-    return std::move(builder).Finish();
+    const std::size_t text = bytes.size() / 2 * 3 + static_cast<std::size_t>(count);
+    return Build(static_cast<std::size_t>(count), text, [&](Builder& builder) {
+        ListReader reader = header;
+        std::string scratch[3];
+        for (std::int32_t i = 0; i < count; ++i) {
+            const std::uint8_t members = reader.Byte();
+            if (members == 255) Fault("null entry");
+            if (members > 4) Fault("invalid member count");
+            std::optional<std::string_view> name, ex, dir;
+            if (members > 0) name = reader.String(scratch[0]);
+            if (members > 1) ex = reader.String(scratch[1]);
+            if (members > 2) dir = reader.String(scratch[2]);
+            const bool uiAtlas = members > 3 && reader.Bool();
+            builder.Add(name, ex, dir, uiAtlas);
+        }
+    });
 }
 
 AssetIndex AssetIndex::FromEntries(const std::vector<AssetInfo>& entries) {
     std::size_t text = 0;
     for (const auto& e : entries)
         text += e.Name.value_or("").size() + e.Ex.value_or("").size() + e.Dir.value_or("").size() + 1;
-    Builder builder(entries.size(), text);
-    for (const auto& e : entries) builder.Add(e.Name, e.Ex, e.Dir, e.UIAtlas);
+    return Build(entries.size(), text, [&](Builder& builder) {
+        for (const auto& e : entries) builder.Add(e.Name, e.Ex, e.Dir, e.UIAtlas);
+    });
+}
+
+template <class Fill>
+AssetIndex AssetIndex::Build(std::size_t entries, std::size_t textBytes, Fill fill) {
+    if (Builder::ModeFor(entries) == Builder::Mode::Staged) {
+        try {
+            Builder builder(entries, textBytes, Builder::Mode::Staged);
+            fill(builder);
+            return std::move(builder).Finish();
+        } catch (const host::InvalidDataError&) {
+            // Which fault a list reports (the first repeated key, or a fault
+            // of the bytes met before it was found) is the direct build's.
+        }
+    }
+    Builder builder(entries, textBytes, Builder::Mode::Direct);
+    fill(builder);
     return std::move(builder).Finish();
 }
 
@@ -351,7 +214,7 @@ AssetIndex AssetIndex::OnlyUIAtlas() const {
 }
 
 std::optional<AssetIndex::Entry> AssetIndex::Find(std::string_view key) const {
-    const Storage::Slot* slot = storage_->Lookup(key, Hash(key));
+    const Storage::Slot* slot = storage_->Lookup(key, asset_key::Hash(key));
     if (!slot) return std::nullopt;
     Entry entry = storage_->EntryAt(slot->key >> 2);
     if (uiAtlasOnly_ && !entry.uiAtlas) return std::nullopt;

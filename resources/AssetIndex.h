@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/crypto/Bytes.h"
@@ -20,7 +21,8 @@ namespace resident {
 // below "Assets/zPak/") are views into that text and cost no allocation of
 // their own. The keys live in an open-addressing table of 8-byte slots
 // holding a hash tag and the entry with the key's kind. A node-per-key map
-// spent most of the start-up time allocating.
+// spent most of the start-up time allocating. A table larger than a core's
+// cache is filled slice by slice (AssetIndex::Builder).
 class AssetIndex {
 public:
     // One entry, read from the arena. Views stay valid as long as the index.
@@ -64,6 +66,9 @@ public:
 
 private:
     explicit AssetIndex(std::shared_ptr<const Storage> storage, bool uiAtlasOnly);
+    // Builds with the entries `fill` adds to a Builder.
+    template <class Fill>
+    static AssetIndex Build(std::size_t entries, std::size_t textBytes, Fill fill);
 
     std::shared_ptr<const Storage> storage_;
     bool uiAtlasOnly_ = false;
@@ -84,14 +89,32 @@ struct AssetIndex::Storage {
 
     // A zero tag marks an empty slot; real tags have the top bit set.
     struct Slot {
-        std::uint32_t tag = 0;
-        std::uint32_t key = 0;  // record << 2 | kind
+        std::uint32_t tag;
+        std::uint32_t key;  // record << 2 | kind
+    };
+    // Leaves new slots unwritten: a large table is cleared slice by slice just
+    // before its keys go in, while the slice is in the cache.
+    template <class T>
+    struct Unwritten : std::allocator<T> {
+        template <class U>
+        struct rebind {
+            using other = Unwritten<U>;
+        };
+        template <class U, class... Args>
+        void construct(U* at, Args&&... args) {
+            ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+        }
+        template <class U>
+        void construct(U* at) noexcept {
+            ::new (static_cast<void*>(at)) U;
+        }
     };
 
     std::string text;
     std::vector<Record> records;
-    std::vector<Slot> slots;
+    std::vector<Slot, Unwritten<Slot>> slots;
     std::size_t mask = 0;
+    unsigned bits = 0;  // log2 of the slot count
     std::size_t keys = 0;
     std::size_t uiAtlasKeys = 0;
 

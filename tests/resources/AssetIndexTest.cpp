@@ -103,6 +103,126 @@ TEST(AssetIndex, RandomListsGiveTheLookupsOfTheSimpleMap) {
     EXPECT_GT(refused, 20) << "and some with a repeated key";
 }
 
+// The keys of `entries` in list order, and the first one that repeats an
+// earlier key: the one a refused list names.
+std::optional<std::string> FirstRepeatedKey(const std::vector<AssetInfo>& entries) {
+    std::set<std::string> seen;
+    for (const auto& info : entries) {
+        if (!info.Name || info.Name->empty()) continue;
+        std::vector<std::string> own{*info.Name, info.FullPath()};
+        const std::string dir = info.Dir.value_or("");
+        if (dir.starts_with("Assets/zPak/")) own.push_back(dir.substr(12) + "/" + *info.Name);
+        for (auto& key : own)
+            if (!seen.insert(key).second) return key;
+    }
+    return std::nullopt;
+}
+
+// A list of mostly distinct entries, some without a name, and `repeats` keys
+// made to repeat an earlier one (as a name or as a short path). A dense list
+// has three keys in every entry, filling its table as far as it goes (75 %),
+// so that runs of taken slots are long.
+std::vector<AssetInfo> LargeEntries(std::mt19937& random, std::size_t count, int repeats, bool dense = false) {
+    static const std::vector<std::string> exes{".png", ".prefab", ""};
+    static const std::vector<std::string> dirs{"Assets/zPak/UI", "Assets/zPak/UI/Views", "Other", "Assets/zPakX"};
+    std::vector<AssetInfo> entries;
+    entries.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        AssetInfo info{"n" + std::to_string(i), Pick(random, exes), Pick(random, dirs), random() % 3 == 0};
+        if (dense) info.Dir = dirs[random() % 2];
+        if (!dense && random() % 50 == 0) info.Name = random() % 2 ? std::nullopt : std::optional<std::string>("");
+        entries.push_back(std::move(info));
+    }
+    for (int r = 0; r < repeats; ++r) {
+        const std::size_t later = 1 + random() % (count - 1), earlier = random() % later;
+        AssetInfo& original = entries[earlier];
+        original.Name = "n" + std::to_string(earlier);
+        if (random() % 2 == 0) {
+            entries[later].Name = original.Name;
+        } else {
+            original.Dir = "Assets/zPak/UI";
+            entries[later].Name = "UI/" + *original.Name;
+        }
+    }
+    return entries;
+}
+
+std::string DuplicateMessage(const std::string& key) {
+    return "asset list: duplicate key \"" + key + "\"";
+}
+
+template <class Build>
+std::string FaultOf(Build build) {
+    try {
+        build();
+    } catch (const host::InvalidDataError& e) {
+        return e.what();
+    }
+    return "no fault";
+}
+
+// Tables larger than a core's cache are built in another way; lists either
+// side of that size (32 768 entries, tables of 2^17 slots) keep the same keys
+// and the same refusals, a refused list naming its first repeated key.
+TEST(AssetIndex, ListsEitherSideOfTheStagedSizeGiveTheLookupsOfTheSimpleMap) {
+    std::mt19937 random(11);
+    const struct {
+        std::size_t count;
+        int repeats;
+        bool dense;
+    } rounds[] = {{32'768, 0, true}, {32'769, 0, false}, {65'536, 0, true},
+                  {32'768, 2, false}, {32'769, 1, false}, {65'536, 3, true}};
+    for (std::size_t round = 0; round < std::size(rounds); ++round) {
+        const auto [count, repeats, dense] = rounds[round];
+        SCOPED_TRACE(testing::Message() << count << " entries, " << repeats << " repeats" << (dense ? ", dense" : ""));
+        const auto entries = LargeEntries(random, count, repeats, dense);
+        const auto form = static_cast<AssetInfoList::StringForm>(round % 3);
+        const auto bytes = AssetInfoList::Encode(entries, form);
+        if (const auto repeated = FirstRepeatedKey(entries)) {
+            EXPECT_EQ(FaultOf([&] { AssetIndex::Read(bytes); }), DuplicateMessage(*repeated));
+            EXPECT_EQ(FaultOf([&] { AssetIndex::FromEntries(entries); }), DuplicateMessage(*repeated));
+            continue;
+        }
+        const auto model = Model(entries);
+        ASSERT_TRUE(model);
+        const auto read = AssetIndex::Read(bytes);
+        ASSERT_TRUE(read);
+        ExpectSameLookups(*read, *model);
+        ExpectSameLookups(AssetIndex::FromEntries(entries), *model);
+    }
+}
+
+// A list with several faults reports the first in list order: the first
+// repeated key, or a fault of the bytes met before it.
+TEST(AssetIndex, AListReportsItsFirstFault) {
+    std::mt19937 random(5);
+    for (const std::size_t count : {1'000, 32'769}) {
+        SCOPED_TRACE(count);
+        auto entries = LargeEntries(random, count, 0);
+        entries[3].Name = entries[10].Name = "first";
+        entries[20].Name = entries[count - 100].Name = "second";
+        const auto bytes = AssetInfoList::Encode(entries);
+        auto cut = bytes;
+        cut.resize(cut.size() - 1);
+        auto badStart = bytes;
+        // The first name's header now claims 2^31 - 1 bytes.
+        badStart[5] = badStart[6] = badStart[7] = 0;
+        badStart[8] = 0x80;
+        entries[10].Name = "n10";
+        entries[count - 100].Name = "n";
+        auto cutWithoutRepeats = AssetInfoList::Encode(entries);
+        cutWithoutRepeats.resize(cutWithoutRepeats.size() - 1);
+        const std::pair<const char*, const host::crypto::ByteVector&> cases[] = {
+            {"two repeats", bytes}, {"repeats, then cut short", cut}, {"a bad header, then repeats", badStart},
+            {"cut short", cutWithoutRepeats}};
+        const char* expected[] = {"first", "first", nullptr, nullptr};
+        for (std::size_t i = 0; i < std::size(cases); ++i)
+            EXPECT_EQ(FaultOf([&] { AssetIndex::Read(cases[i].second); }),
+                      expected[i] ? DuplicateMessage(expected[i]) : "asset list: unexpected end of data")
+                << cases[i].first;
+    }
+}
+
 // A list larger than the table's first guess must still find every key.
 TEST(AssetIndex, ManyEntriesStayFindable) {
     std::vector<AssetInfo> entries;

@@ -173,13 +173,18 @@ TEST_F(PoolManagerTest, ALoadedPoolUnloadsAfterAMinuteOfUnscaledIdleTime) {
     PoolItem* pool = pools_->GetPool("Spark");
     while (pool->CurrentState == PoolItem::State::Holding) Step();
     const double idleSince = engine().time().unscaledTime;
-    EXPECT_LE(idleSince - returned, 1.0 + 1e-6) << "the next maintenance pass sees it idle";
+    // Passes run on frames, a second apart as the float clock reads it: at most a frame late.
+    EXPECT_LE(idleSince - returned, 1.0 + 1.0 / 60 + 1e-6) << "the next maintenance pass sees it idle";
     StepFor(59.5);
     EXPECT_TRUE(pools_->ContainsPool("Spark"));
     while (pools_->ContainsPool("Spark") && engine().time().unscaledTime - returned < 65) Step();
     const double idle = engine().time().unscaledTime - idleSince;
-    EXPECT_GT(idle, 60.0);
-    EXPECT_LE(idle, 61.0 + 1e-3);
+    // The pool keeps time as the game reads it, in single precision: the minute has passed when the
+    // float clock is past the float deadline, which in double can read as exactly 60 s.
+    const auto asRead = [](double t) { return static_cast<float>(t); };
+    EXPECT_GT(asRead(engine().time().unscaledTime), asRead(idleSince) + 60.0f);
+    EXPECT_GE(idle, 60.0 - 1e-3);
+    EXPECT_LE(idle, 61.0 + 1.0 / 60 + 1e-3);
     Step();
     EXPECT_FALSE(instance) << "its instances are destroyed";
     EXPECT_EQ(handle->refCount(), 0);

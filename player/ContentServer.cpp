@@ -18,12 +18,13 @@ ContentServer::ContentServer(const std::filesystem::path& folder) : server_(std:
     server_->set_keep_alive_timeout(1);
     port_ = server_->bind_to_any_port("127.0.0.1");
     if (port_ <= 0) throw std::runtime_error("no free loopback port for the content server");
+    // The socket listens already: connections made before the loop runs wait in its backlog.
     thread_ = std::thread([this] { server_->listen_after_bind(); });
-    // Until the loop runs, stop() would not reach it and the join would wait forever.
-    for (int i = 0; i < 500 && !server_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
 ContentServer::~ContentServer() {
+    // Until the loop runs, stop() would not reach it and the join would wait forever.
+    for (int i = 0; i < 5000 && !server_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     server_->stop();
     if (thread_.joinable()) thread_.join();
 }

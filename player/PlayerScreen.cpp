@@ -8,6 +8,7 @@
 
 #include "host/app/Application.h"
 #include "host/app/Screen.h"
+#include "host/graphics/GraphicsDevice.h"
 #include "host/graphics/RenderPipeline.h"
 #include "host/graphics/RenderTexture.h"
 #include "host/log/Log.h"
@@ -28,7 +29,11 @@ std::string FrameName(int frame) {
 
 std::unique_ptr<PlayerScreen> PlayerScreen::Open(const PlayerOptions& options) {
     std::unique_ptr<PlayerScreen> screen(new PlayerScreen(options));
-    if (options.headless || !host::Window::DisplayAvailable()) return screen;
+    if (options.headless || !host::Window::DisplayAvailable()) {
+        // Loading the GL driver takes longer than the whole boot before the first draw; it runs meanwhile.
+        host::GraphicsDevice::CreateInBackground();
+        return screen;
+    }
     host::WindowSettings settings;
     settings.title = "resident";
     settings.width = screen->width();

@@ -4,6 +4,7 @@
 #include <epoxy/gl.h>
 
 #include <cstdlib>
+#include <future>
 #include <string_view>
 
 #include "host/log/Log.h"
@@ -32,6 +33,44 @@ bool Disabled() {
     const char* v = std::getenv("RESIDENT_GRAPHICS");
     return v && std::string_view(v) == "none";
 }
+
+void PreferSoftwareDriver() {
+    // Without a GPU the software rasteriser is the only driver there is; say so
+    // before EGL picks one, unless the caller chose otherwise.
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+}
+
+// A display and a 4.5 core context current nowhere yet; the display alone
+// when no such context can be had, neither when EGL has no surfaceless
+// platform.
+struct Surfaceless {
+    EGLDisplay display = EGL_NO_DISPLAY;
+    EGLContext context = EGL_NO_CONTEXT;
+};
+
+Surfaceless CreateSurfaceless() {
+    Surfaceless made;
+    if (!HasClientExtension("EGL_MESA_platform_surfaceless") || !HasClientExtension("EGL_EXT_platform_base"))
+        return made;
+    EGLDisplay display = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    if (display == EGL_NO_DISPLAY) return made;
+    EGLint major = 0, minor = 0;
+    if (!eglInitialize(display, &major, &minor)) return made;
+    made.display = display;
+    if (!eglBindAPI(EGL_OPENGL_API)) return made;
+    // Every GPU object uses 4.5's direct state access, so nothing older will do.
+    const EGLint attribs[] = {
+        EGL_CONTEXT_MAJOR_VERSION,           4,       EGL_CONTEXT_MINOR_VERSION, 5, EGL_CONTEXT_OPENGL_PROFILE_MASK,
+        EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
+    made.context = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attribs);
+    return made;
+}
+
+// The creation CreateInBackground started, until the device takes it over.
+std::future<Surfaceless>& Pending() {
+    static std::future<Surfaceless> pending;
+    return pending;
+}
 }  // namespace
 
 GraphicsDevice& GraphicsDevice::Get() {
@@ -51,10 +90,8 @@ GraphicsDevice::GraphicsDevice() {
         return;
     }
     if (Disabled()) return;
-    // Without a GPU the software rasteriser is the only driver there is; say so
-    // before EGL picks one, unless the caller chose otherwise.
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    if (!CreateContext()) {
+    if (!Pending().valid()) PreferSoftwareDriver();
+    if (!TakeOrCreateContext()) {
         Log::Warning("[GraphicsDevice] no usable OpenGL 4.5 core context; rendering is off");
         return;
     }
@@ -62,35 +99,34 @@ GraphicsDevice::GraphicsDevice() {
 }
 
 GraphicsDevice::~GraphicsDevice() {
-    if (display_ && !adopted_) {
-        eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-        if (context_) eglDestroyContext(display_, context_);
-    }
+    // Only at exit. The context is left to go with the process: destroying it
+    // takes the driver through freeing everything it compiled and made for
+    // the context, which was most of the player's exit, and the context holds
+    // nothing that is written anywhere. GPU objects released after this see
+    // no device.
     context_ = nullptr;
     actual_ = {};
     gDevice = nullptr;
 }
 
-bool GraphicsDevice::CreateContext() {
-    if (!HasClientExtension("EGL_MESA_platform_surfaceless") || !HasClientExtension("EGL_EXT_platform_base"))
-        return false;
-    EGLDisplay display = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-    if (display == EGL_NO_DISPLAY) return false;
-    EGLint major = 0, minor = 0;
-    if (!eglInitialize(display, &major, &minor)) return false;
-    display_ = display;
-    if (!eglBindAPI(EGL_OPENGL_API)) return false;
-    // Every GPU object uses 4.5's direct state access, so nothing older will do.
-    const EGLint attribs[] = {
-        EGL_CONTEXT_MAJOR_VERSION,           4,       EGL_CONTEXT_MINOR_VERSION, 5, EGL_CONTEXT_OPENGL_PROFILE_MASK,
-        EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
-    EGLContext ctx = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attribs);
-    if (ctx == EGL_NO_CONTEXT) return false;
-    if (!eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, ctx)) {
-        eglDestroyContext(display, ctx);
+void GraphicsDevice::CreateInBackground() {
+    if (gDevice || Pending().valid() || Disabled()) return;
+    // The environment is not safe to change once another thread may read it.
+    PreferSoftwareDriver();
+    Pending() = std::async(std::launch::async, CreateSurfaceless);
+}
+
+bool GraphicsDevice::TakeOrCreateContext() {
+    const Surfaceless made = Pending().valid() ? Pending().get() : CreateSurfaceless();
+    if (made.display == EGL_NO_DISPLAY) return false;
+    display_ = made.display;
+    if (made.context == EGL_NO_CONTEXT) return false;
+    // The bound API is per thread: the creating thread's choice does not hold here.
+    if (!eglBindAPI(EGL_OPENGL_API) || !eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, made.context)) {
+        eglDestroyContext(display_, made.context);
         return false;
     }
-    context_ = ctx;
+    context_ = made.context;
     return epoxy_gl_version() >= 45;
 }
 
@@ -117,7 +153,7 @@ void GraphicsDevice::OverrideCapabilities(std::optional<DeviceCapabilities> caps
 }
 
 bool GraphicsDevice::AdoptCurrentContext(std::string* error) {
-    if (gDevice) {
+    if (gDevice || Pending().valid()) {
         if (error)
             *error =
                 "the GPU device already runs on a context of its own; open the window before anything else uses the "

@@ -35,6 +35,12 @@ public:
     // made on one context are no use on another. False with `error` otherwise,
     // or when that context is not OpenGL 4.5.
     static bool AdoptCurrentContext(std::string* error);
+    // Starts creating the surfaceless context on a thread of its own, so that
+    // loading the GL driver (the longest step of a cold start) overlaps the
+    // rest of the boot; the device takes the context over on first use. Does
+    // nothing when the device exists or a creation is already under way. A
+    // window can no longer be adopted afterwards.
+    static void CreateInBackground();
     // The adopted context is about to go: from now on the device is not ready
     // and GPU objects release nothing.
     static void ForgetAdoptedContext();
@@ -47,7 +53,8 @@ public:
 
 private:
     GraphicsDevice();
-    bool CreateContext();
+    // Takes over the context the background creation made, or makes one here.
+    bool TakeOrCreateContext();
     void QueryCapabilities();
 
     void* display_ = nullptr;

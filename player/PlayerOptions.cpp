@@ -106,6 +106,14 @@ std::vector<PlayerOption> MakeTable() {
              "write every start-up progress post to FILE as it arrives\n(seconds, stage, progress, bar, text; "
              "tab-separated)",
              &PlayerOptions::progressTrace),
+        {"--report-first-frame", "", "FD",
+         "once the first frame is drawn, write the monotonic clock's\nnanoseconds to the open file descriptor FD "
+         "and close it\n(for start-up measurements)",
+         [](PlayerOptions& o, std::span<const std::string> v, std::string& error) {
+             if (WholeNumber(v[0], 0, o.firstFrameFd)) return true;
+             error = "--report-first-frame needs an open file descriptor's number, got '" + v[0] + "'";
+             return false;
+         }},
         Text("--render-floating-text", "PNG",
              "draw a burst of floating combat text offscreen, write it\nto PNG and exit (needs OpenGL 4.5; "
              "llvmpipe will do)",

@@ -29,6 +29,7 @@ struct PlayerOptions {
     int height = 0;               // 0 = the player's default
     std::string language;       // name or code of Localization/Languages.json; empty = the stored choice or the area's
     std::string progressTrace;  // every start-up progress post goes to this file as it arrives
+    int firstFrameFd = -1;      // where the moment the first frame was drawn goes; negative = nowhere
 };
 
 // One command-line option: the parser and --help both read the table.

@@ -17,6 +17,7 @@
 #include "host/prefs/Preferences.h"
 #include "host/scene/Engine.h"
 #include "player/BootOptions.h"
+#include "player/FirstFrameReport.h"
 #include "player/PlayerLanguage.h"
 #include "player/PlayerOptions.h"
 #include "player/PlayerScreen.h"
@@ -146,6 +147,8 @@ std::optional<RunSummary> RunFirstScene(const player::PlayerOptions& options, ho
     }
     if (!boot.Prepare(options, engine.scenes())) return std::nullopt;
     player::RunReport report(engine, boot.contentOrigin(), options.progressTrace);
+    // After the screen's own end-of-frame hook, which presents the frame.
+    player::FirstFrameReport firstFrame(engine, options.firstFrameFd);
     if (!LoadFirstScene(engine.scenes(), options.scene)) {
         std::fprintf(stderr, "resident-player: no built-in scene '%s'; the player has:", options.scene.c_str());
         for (int i = 0; i < engine.scenes().sceneCountInBuildSettings(); ++i) {

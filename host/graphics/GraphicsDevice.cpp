@@ -116,6 +116,10 @@ void GraphicsDevice::CreateInBackground() {
     Pending() = std::async(std::launch::async, CreateSurfaceless);
 }
 
+void GraphicsDevice::Finish() {
+    if (Ready()) glFinish();
+}
+
 bool GraphicsDevice::TakeOrCreateContext() {
     const Surfaceless made = Pending().valid() ? Pending().get() : CreateSurfaceless();
     if (made.display == EGL_NO_DISPLAY) return false;

@@ -41,6 +41,9 @@ public:
     // nothing when the device exists or a creation is already under way. A
     // window can no longer be adopted afterwards.
     static void CreateInBackground();
+    // Waits until the GPU has carried out every command given so far; nothing
+    // without a device.
+    static void Finish();
     // The adopted context is about to go: from now on the device is not ready
     // and GPU objects release nothing.
     static void ForgetAdoptedContext();

@@ -61,6 +61,16 @@ TEST(PlayerOptionsTest, ValuesAndRefusals) {
     }
 }
 
+TEST(PlayerOptionsTest, TheFirstFrameReportTakesADescriptorNumber) {
+    EXPECT_EQ(Parse({})->firstFrameFd, -1);
+    EXPECT_EQ(Parse({"--report-first-frame", "3"})->firstFrameFd, 3);
+    for (const char* bad : {"-1", "three", "3 "}) {
+        std::string error;
+        EXPECT_FALSE(Parse({"--report-first-frame", bad}, &error)) << bad;
+        EXPECT_NE(error.find("file descriptor"), std::string::npos) << error;
+    }
+}
+
 }  // namespace
 
 }  // namespace resident::player

@@ -48,6 +48,9 @@ std::unique_ptr<PlayerScreen> PlayerScreen::Open(const PlayerOptions& options) {
 PlayerScreen::PlayerScreen(const PlayerOptions& options) : options_(options) {}
 
 PlayerScreen::~PlayerScreen() {
+    // A run that ends before its first draw (an unknown scene, say) must not
+    // exit while the driver still loads.
+    host::GraphicsDevice::WaitForBackgroundCreation();
     if (engine_ && captureHook_) engine_->RemoveFrameHook(captureHook_);
     terminal_.reset();
     if (window_) window_->Detach();

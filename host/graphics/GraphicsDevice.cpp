@@ -116,6 +116,10 @@ void GraphicsDevice::CreateInBackground() {
     Pending() = std::async(std::launch::async, CreateSurfaceless);
 }
 
+void GraphicsDevice::WaitForBackgroundCreation() {
+    if (Pending().valid()) Pending().wait();
+}
+
 void GraphicsDevice::Finish() {
     if (Ready()) glFinish();
 }

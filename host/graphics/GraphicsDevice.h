@@ -41,6 +41,10 @@ public:
     // nothing when the device exists or a creation is already under way. A
     // window can no longer be adopted afterwards.
     static void CreateInBackground();
+    // Waits until a creation CreateInBackground started is done; the device
+    // still takes the context over on first use. The process must not exit
+    // while one runs: the driver's exit handlers would run beside its loading.
+    static void WaitForBackgroundCreation();
     // Waits until the GPU has carried out every command given so far; nothing
     // without a device.
     static void Finish();

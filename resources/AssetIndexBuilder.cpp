@@ -99,8 +99,8 @@ void AssetIndex::Builder::Add(std::optional<std::string_view> name, std::optiona
     record.dirLength = static_cast<std::uint32_t>(dir.value_or("").size());
     record.nameLength = static_cast<std::uint32_t>(name->size());
     record.exLength = static_cast<std::uint32_t>(ex.value_or("").size());
-    record.flags = static_cast<std::uint8_t>(Storage::HasName | (ex ? Storage::HasEx : 0) | (dir ? Storage::HasDir : 0) |
-                                             (uiAtlas ? Storage::UIAtlas : 0));
+    record.flags = static_cast<std::uint8_t>(Storage::HasName | (ex ? Storage::HasEx : 0) |
+                                             (dir ? Storage::HasDir : 0) | (uiAtlas ? Storage::UIAtlas : 0));
     s.text.append(dir.value_or("")).append(1, '/').append(*name).append(ex.value_or(""));
     const auto index = static_cast<std::uint32_t>(s.records.size());
     s.records.push_back(record);
@@ -215,7 +215,8 @@ void AssetIndex::Builder::PlaceStaged() {
         // The slice is in L2; fetching each home a few keys ahead into L1
         // shortens the wait on the probe's first load.
         for (const std::size_t end = next[g]; i < end; ++i) {
-            if (i + kAhead < end) __builtin_prefetch(&s.slots[asset_key::HomeOfTag(grouped[i + kAhead].tag, s.bits)], 1, 3);
+            if (i + kAhead < end)
+                __builtin_prefetch(&s.slots[asset_key::HomeOfTag(grouped[i + kAhead].tag, s.bits)], 1, 3);
             Place(grouped[i]);
         }
     }
@@ -247,8 +248,8 @@ void AssetIndex::Builder::RefuseRepeat(Storage::Slot present, Storage::Slot stag
 void AssetIndex::Builder::ClearThrough(std::size_t slot) {
     if (slot < cleared_) return;
     auto& slots = storage_->slots;
-    std::fill(slots.begin() + static_cast<std::ptrdiff_t>(cleared_), slots.begin() + static_cast<std::ptrdiff_t>(slot) + 1,
-              Storage::Slot{});
+    std::fill(slots.begin() + static_cast<std::ptrdiff_t>(cleared_),
+              slots.begin() + static_cast<std::ptrdiff_t>(slot) + 1, Storage::Slot{});
     cleared_ = slot + 1;
 }
 

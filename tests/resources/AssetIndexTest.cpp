@@ -170,7 +170,7 @@ TEST(AssetIndex, ListsEitherSideOfTheStagedSizeGiveTheLookupsOfTheSimpleMap) {
         std::size_t count;
         int repeats;
         bool dense;
-    } rounds[] = {{32'768, 0, true}, {32'769, 0, false}, {65'536, 0, true},
+    } rounds[] = {{32'768, 0, true},  {32'769, 0, false}, {65'536, 0, true},
                   {32'768, 2, false}, {32'769, 1, false}, {65'536, 3, true}};
     for (std::size_t round = 0; round < std::size(rounds); ++round) {
         const auto [count, repeats, dense] = rounds[round];
@@ -213,7 +213,9 @@ TEST(AssetIndex, AListReportsItsFirstFault) {
         auto cutWithoutRepeats = AssetInfoList::Encode(entries);
         cutWithoutRepeats.resize(cutWithoutRepeats.size() - 1);
         const std::pair<const char*, const host::crypto::ByteVector&> cases[] = {
-            {"two repeats", bytes}, {"repeats, then cut short", cut}, {"a bad header, then repeats", badStart},
+            {"two repeats", bytes},
+            {"repeats, then cut short", cut},
+            {"a bad header, then repeats", badStart},
             {"cut short", cutWithoutRepeats}};
         const char* expected[] = {"first", "first", nullptr, nullptr};
         for (std::size_t i = 0; i < std::size(cases); ++i)

@@ -96,6 +96,31 @@ protected:
     }
     std::unique_ptr<RenderTexture> target;
     Camera* camera = nullptr;
+    // Draws the two procedural quads of `material` with `block` after the transparent geometry, every frame.
+    void DrawQuadsEachFrame(Material& material, PropertyBlock& block) {
+        struct Pass final : RenderPass {
+            Material* material;
+            PropertyBlock* block;
+            void Execute(RenderContext& context, const RenderingData&) override {
+                CommandList& list = CommandListPool::Get("test");
+                list.DrawProcedural(Matrix4::identity(), *material, 0, MeshTopology::Triangles, 12, 1, block);
+                context.ExecuteCommandList(list);
+                CommandListPool::Release(list);
+            }
+        };
+        struct Feature final : RendererFeature {
+            Pass pass;
+            void Create() override { pass.renderPassEvent = RenderPassEvent::AfterRenderingTransparents; }
+            void AddRenderPasses(CameraRenderer& renderer, const RenderingData&) override {
+                renderer.EnqueuePass(&pass);
+            }
+        };
+        auto feature = std::make_unique<Feature>();
+        feature->pass.material = &material;
+        feature->pass.block = &block;
+        pipeline->AddFeature(std::move(feature));
+    }
+
     RenderPipeline* pipeline = nullptr;
 };
 
@@ -164,25 +189,7 @@ TEST_F(GraphicsTest, ProceduralDrawReadsItsStorageBuffer) {
     PropertyBlock block;
     block.SetBuffer("_Quads", &buffer);
 
-    struct Pass final : RenderPass {
-        Material* material;
-        PropertyBlock* block;
-        void Execute(RenderContext& context, const RenderingData&) override {
-            CommandList& list = CommandListPool::Get("test");
-            list.DrawProcedural(Matrix4::identity(), *material, 0, MeshTopology::Triangles, 12, 1, block);
-            context.ExecuteCommandList(list);
-            CommandListPool::Release(list);
-        }
-    };
-    struct Feature final : RendererFeature {
-        Pass pass;
-        void Create() override { pass.renderPassEvent = RenderPassEvent::AfterRenderingTransparents; }
-        void AddRenderPasses(CameraRenderer& renderer, const RenderingData&) override { renderer.EnqueuePass(&pass); }
-    };
-    auto feature = std::make_unique<Feature>();
-    feature->pass.material = &material;
-    feature->pass.block = &block;
-    pipeline->AddFeature(std::move(feature));
+    DrawQuadsEachFrame(material, block);
 
     Step();
     Image image = target->ReadPixels();
@@ -219,25 +226,7 @@ TEST_F(GraphicsTest, MappedWritesReachTheNextDraw) {
     Material material(shader.get());
     PropertyBlock block;
     block.SetBuffer("_Quads", &buffer);
-    struct Pass final : RenderPass {
-        Material* material;
-        PropertyBlock* block;
-        void Execute(RenderContext& context, const RenderingData&) override {
-            CommandList& list = CommandListPool::Get("test");
-            list.DrawProcedural(Matrix4::identity(), *material, 0, MeshTopology::Triangles, 12, 1, block);
-            context.ExecuteCommandList(list);
-            CommandListPool::Release(list);
-        }
-    };
-    struct Feature final : RendererFeature {
-        Pass pass;
-        void Create() override { pass.renderPassEvent = RenderPassEvent::AfterRenderingTransparents; }
-        void AddRenderPasses(CameraRenderer& renderer, const RenderingData&) override { renderer.EnqueuePass(&pass); }
-    };
-    auto feature = std::make_unique<Feature>();
-    feature->pass.material = &material;
-    feature->pass.block = &block;
-    pipeline->AddFeature(std::move(feature));
+    DrawQuadsEachFrame(material, block);
 
     for (float green : {1.0f, 0.0f}) {
         write(green);

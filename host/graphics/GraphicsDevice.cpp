@@ -104,6 +104,14 @@ GraphicsDevice::~GraphicsDevice() {
     // the context, which was most of the player's exit, and the context holds
     // nothing that is written anywhere. GPU objects released after this see
     // no device.
+#if defined(__SANITIZE_ADDRESS__)
+    // The leak checker runs after this and counts what the driver holds for a
+    // live context as lost; sanitizer builds give it back as before.
+    if (display_ && context_ && !adopted_) {
+        eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        eglDestroyContext(display_, context_);
+    }
+#endif
     context_ = nullptr;
     actual_ = {};
     gDevice = nullptr;

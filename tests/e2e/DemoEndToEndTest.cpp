@@ -136,6 +136,19 @@ long long NumberIn(const std::string& output, const std::string& pattern) {
     return std::stoll(match[1]);
 }
 
+// The most popup ink in a screenshot of the battle, from 40 frames after it started (the first
+// blows land) until the player went back to the login screen, as its output says.
+int BattlePopupInk(const std::string& output, const fs::path& shots) {
+    const long long start = NumberIn(output, R"(\[Demo\] battle started at frame (\d+))");
+    const long long end = NumberIn(output, R"(\[Demo\] back to the login screen at frame (\d+))");
+    int best = 0;
+    for (const auto& [frame, path] : FramesIn(shots)) {
+        if (frame < start + 40 || frame > end) continue;
+        if (auto image = host::Image::ReadPng(path)) best = std::max(best, PopupInk(*image));
+    }
+    return best;
+}
+
 // Mean square of the disk driver's samples (interleaved 32-bit float stereo).
 double AudioPower(const fs::path& raw) {
     const std::string bytes = ReadFile(raw);
@@ -333,14 +346,8 @@ TEST_F(DemoEndToEndTest, FromAnEmptyCacheItUpdatesHandsOverFightsAndReturnsToLog
     EXPECT_GT(AudioPower(audio()), 1e-5) << "the disk audio file is silent";
 
     // A frame of the battle shows floating text ink.
-    const long long start = NumberIn(run.output, R"(\[Demo\] battle started at frame (\d+))");
-    const long long end = NumberIn(run.output, R"(\[Demo\] back to the login screen at frame (\d+))");
-    int best = 0;
-    for (const auto& [frame, path] : FramesIn(shots())) {
-        if (frame < start + 40 || frame > end) continue;
-        if (auto image = host::Image::ReadPng(path)) best = std::max(best, PopupInk(*image));
-    }
-    EXPECT_GT(best, 60) << "no frame between " << start << " and " << end << " shows popup ink";
+    const int best = BattlePopupInk(run.output, shots());
+    EXPECT_GT(best, 60) << "no battle frame shows popup ink";
 }
 
 TEST_F(DemoEndToEndTest, Version2PublishedBetweenRunsFetchesOnlyWhatChangedAndRunsItsMainLogic) {
@@ -586,13 +593,7 @@ TEST_F(DemoEndToEndTest, InAWindowTheLoginBarFillsMidDownloadAndTheBattleShowsIt
     EXPECT_LT(bar.fraction(), 0.95) << held.back().second;
     EXPECT_GT(TextInk(*login), 200) << "no text on the login screen";
 
-    const long long start = NumberIn(run.output, R"(\[Demo\] battle started at frame (\d+))");
-    const long long end = NumberIn(run.output, R"(\[Demo\] back to the login screen at frame (\d+))");
-    int best = 0;
-    for (const auto& [frame, path] : FramesIn(shots())) {
-        if (frame < start + 40 || frame > end) continue;
-        if (auto image = host::Image::ReadPng(path)) best = std::max(best, PopupInk(*image));
-    }
+    const int best = BattlePopupInk(run.output, shots());
     EXPECT_GT(best, 60) << "no battle frame in the window shows popup ink";
 }
 

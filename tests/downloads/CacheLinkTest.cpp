@@ -127,12 +127,7 @@ protected:
         auto task = ResumableDownload::GetAsync(server.url("/a.bundle"), object, {}, {}, 0, false);
         EXPECT_TRUE(host::test::RunFramesUntil([this] { Step(); }, [&] { return task.isCompleted(); }, 10));
         EXPECT_EQ(task.status(), host::TaskStatus::Faulted);
-        try {
-            task.result();
-        } catch (const std::exception& e) {
-            return e.what();
-        }
-        return {};
+        return ErrorText(task);
     }
 
     host::test::TestHttpServer server;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -8,6 +9,7 @@
 
 #include "downloads/DownloadObject.h"
 #include "host/crypto/Hasher.h"
+#include "host/tasks/Task.h"
 
 namespace resident {
 
@@ -32,6 +34,16 @@ inline std::string WithBundleHeader(const std::string& payload, std::int64_t tot
     out += digest;
     for (int i = 0; i < 8; ++i) out += static_cast<char>((static_cast<std::uint64_t>(total) >> (8 * i)) & 0xFF);
     return out + payload;
+}
+
+// What a finished download task threw, or "" when it threw nothing.
+inline std::string ErrorText(const host::Task<std::string>& task) {
+    try {
+        task.result();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return {};
 }
 
 inline DownloadObject ObjectFor(const std::filesystem::path& target, const std::string& content, bool sha256 = false) {

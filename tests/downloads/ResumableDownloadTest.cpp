@@ -58,14 +58,6 @@ protected:
         EXPECT_EQ(progress.back(), object.Size);
         for (std::size_t i = 0; i + 1 < progress.size(); ++i) EXPECT_LT(progress[i], object.Size) << i;
     }
-    static std::string ErrorText(const host::Task<std::string>& task) {
-        try {
-            task.result();
-        } catch (const std::exception& e) {
-            return e.what();
-        }
-        return {};
-    }
 
     host::test::TestHttpServer server;
     host::test::TempDir dir;

@@ -181,7 +181,23 @@ void ReadCachedVersion(Crates::State& s) {
     }
 }
 
+// Held by the coroutine that computes an operation, for its whole body: a
+// frame destroyed before the operation finished abandons it. Otherwise a
+// coroutine that awaits the operation while holding it would keep the
+// operation, and the operation its waiter, alive for good.
+class AbandonUnfinished {
+public:
+    explicit AbandonUnfinished(std::shared_ptr<CratesOperation> op) : op_(std::move(op)) {}
+    AbandonUnfinished(const AbandonUnfinished&) = delete;
+    AbandonUnfinished& operator=(const AbandonUnfinished&) = delete;
+    ~AbandonUnfinished() { op_->Abandon(); }
+
+private:
+    std::shared_ptr<CratesOperation> op_;
+};
+
 host::Task<void> RunInitialize(std::shared_ptr<CratesOperation> op, std::weak_ptr<Crates::State> package) {
+    const AbandonUnfinished owner(op);
     auto later = host::Yield();
     co_await later;
     try {
@@ -215,6 +231,7 @@ host::Task<void> RunInitialize(std::shared_ptr<CratesOperation> op, std::weak_pt
 
 // A check that finds its package disposed fails as one without versions.
 host::Task<void> RunCheck(std::shared_ptr<CheckUpdateOperation> op, std::weak_ptr<const Crates::State> package) {
+    const AbandonUnfinished owner(op);
     auto later = host::Yield();
     co_await later;
     auto s = package.lock();
@@ -231,6 +248,7 @@ host::Task<void> RunCheck(std::shared_ptr<CheckUpdateOperation> op, std::weak_pt
 }
 
 host::Task<void> RunManifestDownload(std::shared_ptr<CratesOperation> op, std::weak_ptr<Crates::State> package) {
+    const AbandonUnfinished owner(op);
     auto later = host::Yield();
     co_await later;
     try {
@@ -302,6 +320,7 @@ host::Task<void> FetchOne(std::shared_ptr<DownloadOperation> op, std::size_t ind
 
 host::Task<void> RunDownload(std::shared_ptr<DownloadOperation> op, DownloadSizeOperation::Updated updated,
                              std::weak_ptr<const Crates::State> package) {
+    const AbandonUnfinished owner(op);
     auto later = host::Yield();
     co_await later;
     host::CancellationToken token;
@@ -335,6 +354,13 @@ void CratesOperation::Finish(bool success, std::string why) {
     status = success ? EOperationStatus::Succeed : EOperationStatus::Failed;
     if (!success && !error.empty()) CratesSettings::Log("operation failed: " + error);
     done_.TrySetResult();
+}
+
+void CratesOperation::Abandon() {
+    if (isDone()) return;
+    error = kDisposed;
+    status = EOperationStatus::Failed;
+    done_.Abandon();
 }
 
 std::shared_ptr<CratesOperation> CheckUpdateOperation::Download() {
@@ -426,6 +452,7 @@ std::shared_ptr<CratesOperation> Crates::UnloadUnusedAssets() {
     // nothing left to sweep; the operation still ends in a later frame.
     auto op = std::make_shared<CratesOperation>();
     [](std::shared_ptr<CratesOperation> o) -> host::Task<void> {
+        const AbandonUnfinished owner(o);
         auto later = host::Yield();
         co_await later;
         o->Finish(true);

@@ -28,6 +28,10 @@ public:
     host::Task<void> Task() const { return done_.task(); }
 
     void Finish(bool success, std::string why = {});
+    // The coroutine computing the operation went away before it finished
+    // (the engine ended): it fails as disposed, and a coroutine waiting for
+    // it is destroyed without resuming, never woken during the teardown.
+    void Abandon();
 
 private:
     host::TaskCompletionSource<void> done_;

@@ -41,6 +41,10 @@ public:
         return true;
     }
     bool TrySetCanceled() const { return TrySetException(std::make_exception_ptr(OperationCanceledError())); }
+    // Ends the task canceled as if every copy had gone away: a coroutine
+    // waiting for it is destroyed without resuming. For a producer that goes
+    // away while its waiter still holds a copy (which would keep both alive).
+    void Abandon() const { guard_->state->Abandon(); }
 
 private:
     struct Guard {

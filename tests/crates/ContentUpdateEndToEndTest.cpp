@@ -486,6 +486,36 @@ TEST_F(ContentUpdateEndToEnd, AnEngineEndingDuringAFetchLeavesNoFrameBehind) {
     EXPECT_TRUE(watched.expired()) << "a frame of the fetch outlived the engine";
 }
 
+// A coroutine that awaits an operation while holding it (as the login's
+// download step does) is freed with the engine too, not kept alive by the
+// operation it holds.
+TEST_F(ContentUpdateEndToEnd, AnEngineEndingFreesACoroutineThatAwaitsAnOperationItHolds) {
+    crates::CratesSettings::downloadURL = loopback_.url("/cdn");
+    Pack("1");
+    loopback_.stallSeconds = 0.5;
+    loopback_.SetFault(host::test::HttpFault::Stall, 1);
+    std::weak_ptr<crates::CratesOperation> watched;
+    auto probe = std::make_shared<int>(0);
+    std::weak_ptr<int> frameAlive = probe;
+    bool resumed = false;
+    {
+        auto waiter = [](std::shared_ptr<int> held, bool& resumedFlag,
+                         std::weak_ptr<crates::CratesOperation>& seen) -> host::Task<void> {
+            auto init = crates::Crates::InitializeAsync();
+            seen = init;
+            auto done = init->Task();
+            co_await done;
+            resumedFlag = held != nullptr;
+        }(std::move(probe), resumed, watched);
+        ASSERT_TRUE(host::test::RunFramesUntil([&] { Step(); }, [&] { return loopback_.requestCount() > 0; }));
+        ASSERT_FALSE(waiter.isCompleted());
+    }
+    ShutDown();
+    EXPECT_TRUE(frameAlive.expired()) << "the waiting coroutine outlived the engine";
+    EXPECT_TRUE(watched.expired()) << "the operation outlived the engine";
+    EXPECT_FALSE(resumed) << "a waiter is not woken during the teardown";
+}
+
 }  // namespace
 
 }  // namespace resident

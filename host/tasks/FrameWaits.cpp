@@ -6,11 +6,11 @@ namespace resident::host::detail {
 
 void YieldAwaiter::await_suspend(std::coroutine_handle<> handle) {
     auto& scheduler = TaskScheduler::Current();
-    scheduler.ParkUntilUpdate(handle, &token_, scheduler.nextUpdateFrame());
+    scheduler.ParkUntilUpdate(*this, handle, scheduler.nextUpdateFrame());
 }
 
 void EndOfFrameAwaiter::await_suspend(std::coroutine_handle<> handle) {
-    TaskScheduler::Current().ParkUntilEndOfFrame(handle, token_);
+    TaskScheduler::Current().ParkUntilEndOfFrame(*this, handle);
 }
 
 DelayAwaiter::DelayAwaiter(double seconds, TimeBase base, CancellationToken token)
@@ -28,7 +28,7 @@ bool DelayAwaiter::Ready() {
 
 void DelayFrameAwaiter::await_suspend(std::coroutine_handle<> handle) {
     auto& scheduler = TaskScheduler::Current();
-    scheduler.ParkUntilUpdate(handle, &token_, scheduler.currentFrame() + frames_);
+    scheduler.ParkUntilUpdate(*this, handle, scheduler.currentFrame() + frames_);
 }
 
 void OperationAwaiter::await_suspend(std::coroutine_handle<> handle) {

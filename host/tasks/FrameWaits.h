@@ -26,7 +26,7 @@ public:
     explicit NextFrameAwaiter(CancellationToken token) : FrameCountWait(std::move(token)) {}
     void await_suspend(std::coroutine_handle<> handle) {
         auto& scheduler = TaskScheduler::Current();
-        scheduler.ParkUntilUpdate(handle, &token_, scheduler.currentFrame() + 1);
+        scheduler.ParkUntilUpdate(*this, handle, scheduler.currentFrame() + 1);
     }
 };
 
@@ -37,8 +37,7 @@ class UncancellableNextFrameAwaiter {
 public:
     bool await_ready() const noexcept { return false; }
     [[gnu::always_inline]] void await_suspend(std::coroutine_handle<> handle) {
-        auto& scheduler = TaskScheduler::Current();
-        scheduler.ParkUntilUpdate(handle, nullptr, scheduler.currentFrame() + 1);
+        TaskScheduler::ParkUntilNextUpdate(handle);
     }
     void await_resume() const noexcept {}
 };

@@ -1,5 +1,6 @@
 #include "host/tasks/TaskScheduler.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace resident::host {
@@ -9,6 +10,10 @@ void detail::FrameWait::ThrowFailure() const {
     std::rethrow_exception(error_);
 }
 
+void detail::ParkedList::ParkGrowing(std::coroutine_handle<> handle, std::intptr_t word) {
+    records.push_back({handle, word});
+}
+
 TaskScheduler::TaskScheduler(Engine& engine) : engine_(engine), mainThread_(engine.mainThread()) {
     updateHook_ = engine_.AddFrameHook(FramePhase::Update, [this] { RunUpdatePhase(); });
     endOfFrameHook_ = engine_.AddFrameHook(FramePhase::EndOfFrame, [this] { RunEndOfFramePhase(); });
@@ -16,7 +21,10 @@ TaskScheduler::TaskScheduler(Engine& engine) : engine_(engine), mainThread_(engi
 }
 
 TaskScheduler::~TaskScheduler() {
-    if (lastFound_ == this) lastFound_ = nullptr;
+    if (lastFound_ == this) {
+        lastFound_ = nullptr;
+        lastEngine_ = &kNoEngine;
+    }
     engine_.RemoveFrameHook(updateHook_);
     engine_.RemoveFrameHook(endOfFrameHook_);
     TaskScheduler* self = this;
@@ -31,9 +39,11 @@ TaskScheduler::~TaskScheduler() {
     for (auto handle : posted) handle.destroy();
 }
 
-TaskScheduler& TaskScheduler::Find(Engine& engine) {
-    TaskScheduler& found = engine.Service<TaskScheduler>();
+TaskScheduler& TaskScheduler::Find(Engine* engine) {
+    // Without an engine, Current() throws.
+    TaskScheduler& found = (engine ? *engine : Engine::Current()).Service<TaskScheduler>();
     lastFound_ = &found;
+    lastEngine_ = engine;
     return found;
 }
 
@@ -45,8 +55,20 @@ std::int32_t TaskScheduler::nextEndOfFrame() const {
     return endOfFrameRun_.NextRunFrame(engine_);
 }
 
-void TaskScheduler::ParkUntilEndOfFrame(std::coroutine_handle<> handle, const CancellationToken& token) {
-    endOfFrame_.emplace_back(handle, token.canBeCanceled() ? &token : nullptr, nextEndOfFrame());
+void TaskScheduler::ParkUntilNextUpdateElsewhere(std::coroutine_handle<> handle) {
+    Engine* engine = Engine::TryCurrent();
+    TaskScheduler& scheduler = Find(engine);
+    scheduler.update_.Park(handle, NextFrameWord(*engine));
+}
+
+void TaskScheduler::ParkUntilUpdate(detail::FrameWait& wait, std::coroutine_handle<> handle,
+                                    std::int32_t earliestFrame) {
+    wait.earliestFrame_ = earliestFrame;
+    update_.ParkWatched(handle, detail::ParkedWait::ConditionWord(wait));
+}
+
+void TaskScheduler::ParkUntilEndOfFrame(detail::FrameCountWait& wait, std::coroutine_handle<> handle) {
+    Park(endOfFrame_, wait, handle, nextEndOfFrame());
 }
 
 void TaskScheduler::PostToMainThread(std::coroutine_handle<> handle) {
@@ -56,7 +78,7 @@ void TaskScheduler::PostToMainThread(std::coroutine_handle<> handle) {
 
 std::size_t TaskScheduler::parkedCount() const {
     std::lock_guard lock(queueMutex_);
-    return update_.size() + endOfFrame_.size() + mainThreadQueue_.size();
+    return update_.records.size() + endOfFrame_.records.size() + mainThreadQueue_.size();
 }
 
 void TaskScheduler::RunUpdatePhase() {
@@ -80,50 +102,88 @@ void TaskScheduler::DrainMainThreadQueue() {
     draining_.clear();
 }
 
-void TaskScheduler::ResumeDue(std::vector<detail::ParkedWait>& parked, std::vector<detail::ParkedWait>& scratch) {
-    if (parked.empty()) return;
+void TaskScheduler::ResumeDue(detail::ParkedList& parked, detail::ParkedList& scratch) {
+    if (parked.records.empty()) return;
     // Resumed coroutines park new waits in `parked` while we walk the old ones;
     // both lists keep their capacity, so steady state allocates nothing.
-    scratch.swap(parked);
+    std::swap(scratch, parked);
     const std::int32_t frame = engine_.time().frameCount;
-    // Coroutine frames are spread over the heap and a walk over thousands of
-    // them waits on memory, so the walk asks for the frames a few records
-    // ahead. Every record not reached yet is alive (each frame is suspended
-    // at one place).
-    constexpr std::size_t kFramesAhead = 8;
-    // Resumes never touch `scratch`; held in locals, its bounds are not reread after every resume.
-    const detail::ParkedWait* const records = scratch.data();
-    const std::size_t count = scratch.size();
+    if (scratch.watched == 0)
+        ResumeFrameOnly(parked, scratch, frame);
+    else
+        ResumeAnyKind(parked, scratch, frame);
+    scratch.records.clear();
+    scratch.watched = 0;
+}
+
+// Coroutine frames are spread over the heap and a walk over thousands of them
+// waits on memory, so the walks ask for the frames a few records ahead. Every
+// record not reached yet is alive (each frame is suspended at one place).
+// Resumes never touch the list walked; held in locals, its bounds are not
+// reread after every resume.
+namespace {
+constexpr std::size_t kFramesAhead = 8;
+}
+
+void TaskScheduler::ResumeFrameOnly(detail::ParkedList& parked, const detail::ParkedList& walking, std::int32_t frame) {
+    // Tag bits are zero here, so a record is due when its word is at most this one.
+    const std::intptr_t due = detail::ParkedWait::FrameWord(frame);
+    const auto step = [&parked, due](const detail::ParkedWait& entry) {
+        if (entry.word > due)
+            parked.Park(entry.handle, entry.word);
+        else
+            entry.handle.resume();
+    };
+    const detail::ParkedWait* next = walking.records.data();
+    const detail::ParkedWait* const end = next + walking.records.size();
+    // Split in two so the records near the end do not ask each step whether to prefetch.
+    const detail::ParkedWait* const prefetchEnd = end - std::min(walking.records.size(), kFramesAhead);
+    for (; next != prefetchEnd; ++next) {
+        __builtin_prefetch(next[kFramesAhead].handle.address());
+        step(*next);
+    }
+    for (; next != end; ++next) step(*next);
+}
+
+void TaskScheduler::ResumeAnyKind(detail::ParkedList& parked, const detail::ParkedList& walking, std::int32_t frame) {
+    const detail::ParkedWait* const records = walking.records.data();
+    const std::size_t count = walking.records.size();
     const std::size_t prefetched = count > kFramesAhead ? count - kFramesAhead : 0;
     for (std::size_t i = 0; i < count; ++i) {
         if (i < prefetched) __builtin_prefetch(records[i + kFramesAhead].handle.address());
-        // Read by field: a copy of the record on the stack would be read back
-        // across a wider store, which stalls every step.
         const detail::ParkedWait& entry = records[i];
-        const std::coroutine_handle<> handle = entry.handle;
-        if (!entry.conditional) {
-            const CancellationToken* token = entry.token;
-            const bool fired = token && token->isCancellationRequested();
-            if (!fired && entry.earliestFrame > frame) {
-                parked.emplace_back(handle, token, entry.earliestFrame);
-                continue;
+        bool resumes = false;
+        switch (entry.tag()) {
+            case detail::ParkedWait::kFrameOnly:
+                resumes = entry.earliestFrame() <= frame;
+                break;
+            case detail::ParkedWait::kToken: {
+                const detail::FrameCountWait& wait = entry.tokenWait();
+                resumes = wait.token_.isCancellationRequested() || wait.earliestFrame_ <= frame;
+                break;
             }
-        } else if (!ResumesNow(*entry.wait, entry.earliestFrame, frame)) {
-            parked.emplace_back(handle, *entry.wait, entry.earliestFrame);
+            case detail::ParkedWait::kCondition:
+                resumes = ResumesNow(entry.conditionWait(), frame);
+                break;
+        }
+        if (!resumes) {
+            if (entry.tag() == detail::ParkedWait::kFrameOnly)
+                parked.Park(entry.handle, entry.word);
+            else
+                parked.ParkWatched(entry.handle, entry.word);
             continue;
         }
         // The awaiter lives in the coroutine frame; it may be gone after the resume.
-        handle.resume();
+        entry.handle.resume();
     }
-    scratch.clear();
 }
 
-bool TaskScheduler::ResumesNow(detail::FrameWait& wait, std::int32_t earliestFrame, std::int32_t frame) {
+bool TaskScheduler::ResumesNow(detail::FrameWait& wait, std::int32_t frame) {
     if (wait.tokenCancelled()) {
         wait.canceled_ = true;
         return true;
     }
-    if (earliestFrame > frame) return false;
+    if (wait.earliestFrame_ > frame) return false;
     try {
         return wait.Ready();
     } catch (...) {
@@ -132,12 +192,12 @@ bool TaskScheduler::ResumesNow(detail::FrameWait& wait, std::int32_t earliestFra
     }
 }
 
-void TaskScheduler::DestroyAll(std::vector<detail::ParkedWait>& parked) {
+void TaskScheduler::DestroyAll(detail::ParkedList& parked) {
     // Destroying a frame can end other tasks, but never one parked here: each
     // frame is suspended at exactly one place.
-    std::vector<detail::ParkedWait> frames;
-    frames.swap(parked);
-    for (const detail::ParkedWait& entry : frames) entry.handle.destroy();
+    detail::ParkedList frames;
+    std::swap(frames, parked);
+    for (const detail::ParkedWait& entry : frames.records) entry.handle.destroy();
 }
 
 }  // namespace resident::host

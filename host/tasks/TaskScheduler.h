@@ -51,6 +51,7 @@ private:
 
     CancellationToken token_;
     bool canceled_ = false;
+    std::int32_t earliestFrame_ = 0;
     std::exception_ptr error_;
 };
 
@@ -64,26 +65,61 @@ public:
 
 protected:
     CancellationToken token_;
+
+private:
+    friend class host::TaskScheduler;
+    // Kept here, not in the scheduler's record, while a token that can fire is parked.
+    std::int32_t earliestFrame_ = 0;
 };
 
 // What the scheduler keeps of one parked coroutine, in the order they parked.
-// A frame-count wait is resumed from this record alone, so the walk over
-// them reads one list front to back and each coroutine frame once.
+// A wait that neither has a token that can fire nor asks a condition is
+// resumed from this record alone: its word is its earliest frame, shifted
+// past the tag. Any other wait's word points at its awaiter (which lives in
+// the coroutine frame and keeps its earliest frame), tagged with its kind.
+// Sixteen bytes, so the walk over thousands of them stays in cache beside
+// the coroutine frames it resumes.
 struct ParkedWait {
-    // Built in place in the list: a record assembled on the stack and copied
-    // in is read back across two partial stores, which stalls the park.
-    ParkedWait(std::coroutine_handle<> h, const CancellationToken* t, std::int32_t frame)
-        : handle(h), token(t), earliestFrame(frame), conditional(false) {}
-    ParkedWait(std::coroutine_handle<> h, FrameWait& w, std::int32_t frame)
-        : handle(h), wait(&w), earliestFrame(frame), conditional(true) {}
+    static constexpr int kTagBits = 2;
+    static constexpr std::intptr_t kTagMask = (1 << kTagBits) - 1;
+    enum Tag : std::intptr_t { kFrameOnly = 0, kToken = 1, kCondition = 2 };
+
+    static constexpr std::intptr_t FrameWord(std::int32_t earliestFrame) {
+        return static_cast<std::intptr_t>(earliestFrame) << kTagBits;
+    }
+    static std::intptr_t TokenWord(FrameCountWait& wait) { return reinterpret_cast<std::intptr_t>(&wait) | kToken; }
+    static std::intptr_t ConditionWord(FrameWait& wait) { return reinterpret_cast<std::intptr_t>(&wait) | kCondition; }
+
+    Tag tag() const { return static_cast<Tag>(word & kTagMask); }
+    std::int32_t earliestFrame() const { return static_cast<std::int32_t>(word >> kTagBits); }
+    FrameCountWait& tokenWait() const { return *reinterpret_cast<FrameCountWait*>(word & ~kTagMask); }
+    FrameWait& conditionWait() const { return *reinterpret_cast<FrameWait*>(word & ~kTagMask); }
 
     std::coroutine_handle<> handle;
-    union {
-        FrameWait* wait;                 // `conditional`: the awaiter that asks its condition
-        const CancellationToken* token;  // otherwise: its token, null when it can never fire
-    };
-    std::int32_t earliestFrame;
-    bool conditional;
+    std::intptr_t word;
+};
+static_assert(sizeof(ParkedWait) == 16);
+static_assert(alignof(FrameCountWait) > ParkedWait::kTagMask && alignof(FrameWait) > ParkedWait::kTagMask);
+
+// One phase's parked waits, and how many of them ask a token or a condition:
+// a walk over a list with none reads nothing but the records.
+struct ParkedList {
+    // Growing is out of line: inlined into every coroutine that parks, it
+    // would hold the record across the allocation and make the coroutine
+    // save registers on every resume.
+    void Park(std::coroutine_handle<> handle, std::intptr_t word) {
+        if (records.size() == records.capacity()) [[unlikely]]
+            return ParkGrowing(handle, word);
+        records.push_back({handle, word});
+    }
+    void ParkWatched(std::coroutine_handle<> handle, std::intptr_t word) {
+        Park(handle, word);
+        ++watched;
+    }
+    [[gnu::noinline]] void ParkGrowing(std::coroutine_handle<> handle, std::intptr_t word);
+
+    std::vector<ParkedWait> records;
+    std::size_t watched = 0;
 };
 
 }  // namespace detail
@@ -102,10 +138,9 @@ public:
     // The running engine's scheduler, created on first use. Every await asks
     // for it, so the last one found is kept beside the engine's table.
     static TaskScheduler& Current() {
-        Engine& engine = Engine::Current();
-        TaskScheduler* last = lastFound_;
-        if (last && &last->engine_ == &engine) [[likely]]
-            return *last;
+        Engine* engine = Engine::TryCurrent();
+        if (engine == lastEngine_) [[likely]]
+            return *lastFound_;
         return Find(engine);
     }
 
@@ -114,16 +149,28 @@ public:
     std::int32_t nextUpdateFrame() const;
     std::int32_t nextEndOfFrame() const;
 
-    // Inline: the waits a per-frame loop parks on every frame.
-    // `token` lives in the awaiter while the coroutine is parked; null, or one
-    // that can never fire, is not asked.
-    void ParkUntilUpdate(std::coroutine_handle<> handle, const CancellationToken* token, std::int32_t earliestFrame) {
-        update_.emplace_back(handle, token && token->canBeCanceled() ? token : nullptr, earliestFrame);
+    // NextFrame() without a token, the wait a per-frame loop parks on every
+    // frame: inlined into the coroutine, it reads the engine it looked the
+    // scheduler up by rather than going through the scheduler to it.
+    // The lookup that misses parks out of line, so nothing the inlined path
+    // holds lives across a call and the coroutine saves no more registers
+    // than its own body needs.
+    [[gnu::always_inline]] static void ParkUntilNextUpdate(std::coroutine_handle<> handle) {
+        Engine* engine = Engine::TryCurrent();
+        if (engine != lastEngine_) [[unlikely]]
+            return ParkUntilNextUpdateElsewhere(handle);
+        lastFound_->update_.Park(handle, NextFrameWord(*engine));
     }
-    void ParkUntilUpdate(detail::FrameWait& wait, std::coroutine_handle<> handle, std::int32_t earliestFrame) {
-        update_.emplace_back(handle, wait, earliestFrame);
+    void ParkUntilUpdate(std::coroutine_handle<> handle, std::int32_t earliestFrame) {
+        update_.Park(handle, detail::ParkedWait::FrameWord(earliestFrame));
     }
-    void ParkUntilEndOfFrame(std::coroutine_handle<> handle, const CancellationToken& token);
+    // The awaiter lives in the coroutine frame while it is parked; a token
+    // that can never fire is not asked.
+    void ParkUntilUpdate(detail::FrameCountWait& wait, std::coroutine_handle<> handle, std::int32_t earliestFrame) {
+        Park(update_, wait, handle, earliestFrame);
+    }
+    void ParkUntilUpdate(detail::FrameWait& wait, std::coroutine_handle<> handle, std::int32_t earliestFrame);
+    void ParkUntilEndOfFrame(detail::FrameCountWait& wait, std::coroutine_handle<> handle);
     // Thread-safe: the coroutine resumes on the main thread in the next Update phase.
     void PostToMainThread(std::coroutine_handle<> handle);
 
@@ -138,11 +185,24 @@ private:
     void RunEndOfFramePhase();
     void DrainMainThreadQueue();
     // Resumes the due waits of `parked`; the rest, and waits parked meanwhile, stay in it.
-    void ResumeDue(std::vector<detail::ParkedWait>& parked, std::vector<detail::ParkedWait>& scratch);
+    void ResumeDue(detail::ParkedList& parked, detail::ParkedList& scratch);
+    void ResumeFrameOnly(detail::ParkedList& parked, const detail::ParkedList& walking, std::int32_t frame);
+    void ResumeAnyKind(detail::ParkedList& parked, const detail::ParkedList& walking, std::int32_t frame);
+    [[gnu::noinline]] static void ParkUntilNextUpdateElsewhere(std::coroutine_handle<> handle);
+    // Widened before the add and the shift, which then fold into one step.
+    static std::intptr_t NextFrameWord(Engine& engine) {
+        return (static_cast<std::intptr_t>(engine.time().frameCount) + 1) << detail::ParkedWait::kTagBits;
+    }
+    static void Park(detail::ParkedList& list, detail::FrameCountWait& wait, std::coroutine_handle<> handle,
+                     std::int32_t earliestFrame) {
+        if (!wait.token_.canBeCanceled()) return list.Park(handle, detail::ParkedWait::FrameWord(earliestFrame));
+        wait.earliestFrame_ = earliestFrame;
+        list.ParkWatched(handle, detail::ParkedWait::TokenWord(wait));
+    }
     // For a wait with its own condition: whether it resumes in this walk, its
     // cancellation or failure recorded for the await to throw.
-    static bool ResumesNow(detail::FrameWait& wait, std::int32_t earliestFrame, std::int32_t frame);
-    static void DestroyAll(std::vector<detail::ParkedWait>& parked);
+    static bool ResumesNow(detail::FrameWait& wait, std::int32_t frame);
+    static void DestroyAll(detail::ParkedList& parked);
 
     Engine& engine_;
     std::thread::id mainThread_;
@@ -150,17 +210,22 @@ private:
     Engine::HookId endOfFrameHook_ = 0;
     FrameHookMark updateRun_;
     FrameHookMark endOfFrameRun_;
-    std::vector<detail::ParkedWait> update_;
-    std::vector<detail::ParkedWait> endOfFrame_;
-    std::vector<detail::ParkedWait> scratch_;
+    detail::ParkedList update_;
+    detail::ParkedList endOfFrame_;
+    detail::ParkedList scratch_;
     mutable std::mutex queueMutex_;
     std::vector<std::coroutine_handle<>> mainThreadQueue_;
     std::vector<std::coroutine_handle<>> draining_;
 
-    static TaskScheduler& Find(Engine& engine);
+    // Throws when there is no engine.
+    static TaskScheduler& Find(Engine* engine);
     // Cleared when that scheduler starts going away, so a lookup made while
     // it tears down goes to the engine's table (which no longer holds it).
+    // The engine it was found for is never null, so a lookup without an
+    // engine misses and throws in Find.
     static inline TaskScheduler* lastFound_ = nullptr;
+    static inline const char kNoEngine = 0;
+    static inline const void* lastEngine_ = &kNoEngine;
 
     // Worker threads cannot ask for the current engine; they post to the
     // scheduler of the engine created last that is still alive.

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <random>
 #include <thread>
@@ -148,6 +149,17 @@ protected:
         crates::CratesSettings::verifyMode = crates::VerifyMode::Size;
         crates::CratesSettings::autoUpdate = true;
         ResMgr::RegisterType();
+    }
+
+    // Version 1 served with its first response held back for half a second,
+    // and frames stepped until that fetch is on its way.
+    void StartWithTheFirstFetchStalled(const std::function<void()>& start) {
+        crates::CratesSettings::downloadURL = loopback_.url("/cdn");
+        Pack("1");
+        loopback_.stallSeconds = 0.5;
+        loopback_.SetFault(host::test::HttpFault::Stall, 1);
+        start();
+        ASSERT_TRUE(host::test::RunFramesUntil([&] { Step(); }, [&] { return loopback_.requestCount() > 0; }));
     }
 
     // Packs the source tree as `version` into the served folder (a new
@@ -471,15 +483,10 @@ TEST_F(ContentUpdateEndToEnd, ADownloadSetWhoseSizesOverflowIsRefused) {
 // The engine ending while the version file is on its way frees the frames
 // waiting for it: the operation they hold goes with them.
 TEST_F(ContentUpdateEndToEnd, AnEngineEndingDuringAFetchLeavesNoFrameBehind) {
-    crates::CratesSettings::downloadURL = loopback_.url("/cdn");
-    Pack("1");
-    loopback_.stallSeconds = 0.5;
-    loopback_.SetFault(host::test::HttpFault::Stall, 1);
     std::weak_ptr<crates::CratesOperation> watched;
     {
-        auto init = crates::Crates::InitializeAsync();
-        watched = init;
-        ASSERT_TRUE(host::test::RunFramesUntil([&] { Step(); }, [&] { return loopback_.requestCount() > 0; }));
+        std::shared_ptr<crates::CratesOperation> init;
+        StartWithTheFirstFetchStalled([&] { watched = init = crates::Crates::InitializeAsync(); });
         ASSERT_FALSE(init->isDone());
     }
     ShutDown();
@@ -490,24 +497,22 @@ TEST_F(ContentUpdateEndToEnd, AnEngineEndingDuringAFetchLeavesNoFrameBehind) {
 // download step does) is freed with the engine too, not kept alive by the
 // operation it holds.
 TEST_F(ContentUpdateEndToEnd, AnEngineEndingFreesACoroutineThatAwaitsAnOperationItHolds) {
-    crates::CratesSettings::downloadURL = loopback_.url("/cdn");
-    Pack("1");
-    loopback_.stallSeconds = 0.5;
-    loopback_.SetFault(host::test::HttpFault::Stall, 1);
     std::weak_ptr<crates::CratesOperation> watched;
     auto probe = std::make_shared<int>(0);
     std::weak_ptr<int> frameAlive = probe;
     bool resumed = false;
     {
-        auto waiter = [](std::shared_ptr<int> held, bool& resumedFlag,
-                         std::weak_ptr<crates::CratesOperation>& seen) -> host::Task<void> {
-            auto init = crates::Crates::InitializeAsync();
-            seen = init;
-            auto done = init->Task();
-            co_await done;
-            resumedFlag = held != nullptr;
-        }(std::move(probe), resumed, watched);
-        ASSERT_TRUE(host::test::RunFramesUntil([&] { Step(); }, [&] { return loopback_.requestCount() > 0; }));
+        host::Task<void> waiter;
+        StartWithTheFirstFetchStalled([&] {
+            waiter = [](std::shared_ptr<int> held, bool& resumedFlag,
+                        std::weak_ptr<crates::CratesOperation>& seen) -> host::Task<void> {
+                auto init = crates::Crates::InitializeAsync();
+                seen = init;
+                auto done = init->Task();
+                co_await done;
+                resumedFlag = held != nullptr;
+            }(std::move(probe), resumed, watched);
+        });
         ASSERT_FALSE(waiter.isCompleted());
     }
     ShutDown();

@@ -96,8 +96,12 @@ protected:
     }
     std::unique_ptr<RenderTexture> target;
     Camera* camera = nullptr;
-    // Draws the two procedural quads of `material` with `block` after the transparent geometry, every frame.
-    void DrawQuadsEachFrame(Material& material, PropertyBlock& block) {
+    // Draws the two procedural quads `buffer` holds after the transparent geometry, every frame.
+    void DrawQuadsEachFrame(GpuBuffer& buffer) {
+        proceduralShader = Shader::Compile("Test/Procedural", kProceduralSource, nullptr);
+        ASSERT_NE(proceduralShader, nullptr);
+        proceduralMaterial = std::make_unique<Material>(proceduralShader.get());
+        proceduralBlock.SetBuffer("_Quads", &buffer);
         struct Pass final : RenderPass {
             Material* material;
             PropertyBlock* block;
@@ -116,12 +120,15 @@ protected:
             }
         };
         auto feature = std::make_unique<Feature>();
-        feature->pass.material = &material;
-        feature->pass.block = &block;
+        feature->pass.material = proceduralMaterial.get();
+        feature->pass.block = &proceduralBlock;
         pipeline->AddFeature(std::move(feature));
     }
 
     RenderPipeline* pipeline = nullptr;
+    std::unique_ptr<Shader> proceduralShader;
+    std::unique_ptr<Material> proceduralMaterial;
+    PropertyBlock proceduralBlock;
 };
 
 TEST_F(GraphicsTest, DeviceReportsTheLevelStructuredDrawsNeed) {
@@ -183,13 +190,7 @@ TEST_F(GraphicsTest, ProceduralDrawReadsItsStorageBuffer) {
     ASSERT_TRUE(buffer.SetData(std::span<const Quad>(quads)));
     EXPECT_FALSE(buffer.SetData(quads.data(), 3, 2));  // past the end
 
-    auto shader = Shader::Compile("Test/Procedural", kProceduralSource, nullptr);
-    ASSERT_NE(shader, nullptr);
-    Material material(shader.get());
-    PropertyBlock block;
-    block.SetBuffer("_Quads", &buffer);
-
-    DrawQuadsEachFrame(material, block);
+    DrawQuadsEachFrame(buffer);
 
     Step();
     Image image = target->ReadPixels();
@@ -221,12 +222,7 @@ TEST_F(GraphicsTest, MappedWritesReachTheNextDraw) {
         buffer.Unmap();
     };
 
-    auto shader = Shader::Compile("Test/Procedural", kProceduralSource, nullptr);
-    ASSERT_NE(shader, nullptr);
-    Material material(shader.get());
-    PropertyBlock block;
-    block.SetBuffer("_Quads", &buffer);
-    DrawQuadsEachFrame(material, block);
+    DrawQuadsEachFrame(buffer);
 
     for (float green : {1.0f, 0.0f}) {
         write(green);

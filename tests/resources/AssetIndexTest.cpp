@@ -16,16 +16,21 @@ using Bytes = host::crypto::ByteVector;
 
 // The index as a map of whole strings: the form the list had before it was
 // an arena, and the rules it must keep. Nothing when a key repeats.
+// The keys an entry is found by: its name, its full path and, inside the
+// package folder, its path below it. None without a name.
+std::vector<std::string> KeysOf(const AssetInfo& info) {
+    if (!info.Name || info.Name->empty()) return {};
+    std::vector<std::string> own{*info.Name, info.FullPath()};
+    const std::string dir = info.Dir.value_or("");
+    if (dir.starts_with("Assets/zPak/")) own.push_back(dir.substr(12) + "/" + *info.Name);
+    return own;
+}
+
 std::optional<std::map<std::string, AssetInfo>> Model(const std::vector<AssetInfo>& entries) {
     std::map<std::string, AssetInfo> keys;
-    for (const auto& info : entries) {
-        if (!info.Name || info.Name->empty()) continue;
-        std::vector<std::string> own{*info.Name, info.FullPath()};
-        const std::string dir = info.Dir.value_or("");
-        if (dir.starts_with("Assets/zPak/")) own.push_back(dir.substr(12) + "/" + *info.Name);
-        for (auto& key : own)
+    for (const auto& info : entries)
+        for (auto& key : KeysOf(info))
             if (!keys.emplace(key, info).second) return std::nullopt;
-    }
     return keys;
 }
 
@@ -107,14 +112,9 @@ TEST(AssetIndex, RandomListsGiveTheLookupsOfTheSimpleMap) {
 // earlier key: the one a refused list names.
 std::optional<std::string> FirstRepeatedKey(const std::vector<AssetInfo>& entries) {
     std::set<std::string> seen;
-    for (const auto& info : entries) {
-        if (!info.Name || info.Name->empty()) continue;
-        std::vector<std::string> own{*info.Name, info.FullPath()};
-        const std::string dir = info.Dir.value_or("");
-        if (dir.starts_with("Assets/zPak/")) own.push_back(dir.substr(12) + "/" + *info.Name);
-        for (auto& key : own)
+    for (const auto& info : entries)
+        for (auto& key : KeysOf(info))
             if (!seen.insert(key).second) return key;
-    }
     return std::nullopt;
 }
 
